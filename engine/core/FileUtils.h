@@ -1,0 +1,57 @@
+// FileUtils: finds and reads resource files. A relative name is looked up in each search
+// path in order, then in the resource root. Names that come from data may not escape:
+// an absolute name or a ".." that climbs out of its base is refused and treated as
+// missing. Search paths are set by code (trusted) and may be absolute, but every resolved
+// file must lie inside the resource root or the writable directory.
+#pragma once
+
+#include "engine/core/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    // Directory of the game's resources; relative search paths are taken from it.
+    void setResourceRoot(std::string path);
+    const std::string& getResourceRoot() const { return resourceRoot; }
+
+    // Replaces the search paths. Relative entries are relative to the resource root.
+    void setSearchPaths(std::vector<std::string> paths);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths; }
+    void addSearchPath(std::string path, bool front = false);
+
+    // Directory where the game may write (ends with '/'). Created on first use.
+    void setWritablePath(std::string path);
+    const std::string& getWritablePath() const { return writablePath; }
+
+    // Full path of the first existing match, or "" when missing or refused.
+    std::string fullPathForFilename(std::string_view name) const;
+    bool isFileExist(std::string_view name) const;
+
+    // File contents; empty when the file is missing, refused or unreadable.
+    std::string getStringFromFile(std::string_view name) const;
+    std::vector<uint8_t> getDataFromFile(std::string_view name) const;
+    ValueMap getValueMapFromFile(std::string_view name) const;
+    ValueVector getValueVectorFromFile(std::string_view name) const;
+
+    // Writes into the writable directory; `name` is relative to it. False on failure.
+    bool writeStringToWritableFile(std::string_view name, std::string_view contents) const;
+
+    // True when `name` is a safe relative name: not absolute, and no ".." that climbs
+    // above its start.
+    static bool isSafeRelativeName(std::string_view name);
+
+private:
+    std::string resourceRoot = ".";
+    std::vector<std::string> searchPaths;
+    std::string writablePath;
+};
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+// Reading XML property lists into Value. Handles dict, array, string, integer, real, true
+// and false; any other element becomes a null Value. Malformed XML gives an empty map or
+// list, never a crash. It does not write plists except for the key-value store's own file.
+#pragma once
+
+#include "engine/core/Value.h"
+
+#include <string>
+#include <string_view>
+
+namespace engine::plist {
+
+// Parses a whole document; the root element inside <plist> decides the kind.
+Value parse(std::string_view xml);
+// The root as a map; a root of another kind, or a document that does not parse, is empty.
+ValueMap parseMap(std::string_view xml);
+ValueVector parseVector(std::string_view xml);
+// Writes a Value as a plist document (used by UserDefault and the tools).
+std::string write(const Value& value);
+
+}  // namespace engine::plist

@@ -1,0 +1,97 @@
+// RenderBackend: the one interface between the renderer's command queue and a GPU API.
+// The Renderer batches the frame's commands and calls these operations; a backend knows
+// nothing of nodes. Two backends exist: GLES 3 (window and headless EGL) and null (draws
+// nothing, counts what it was asked to draw). Handles are opaque non-zero numbers; 0
+// means "none" (for a program: the default sprite program; for a target: the window).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+// One vertex of a 2D batch: position in world units, premultiplied colour, texture coords.
+struct Vertex {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0.0f, v = 0.0f;
+};
+
+enum class BlendFactor { Zero, One, SrcAlpha, OneMinusSrcAlpha, DstColor, OneMinusDstColor };
+struct BlendFunc {
+    BlendFactor src = BlendFactor::One;  // premultiplied alpha by default
+    BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
+    bool operator==(const BlendFunc&) const = default;
+    static constexpr BlendFunc premultiplied() { return {}; }
+    static constexpr BlendFunc additive() { return {BlendFactor::One, BlendFactor::One}; }
+    static constexpr BlendFunc disabled() { return {BlendFactor::One, BlendFactor::Zero}; }
+};
+
+// A named uniform value set on a program state; floats only, 1 to 4 components or a
+// 4x4 matrix (16).
+struct UniformValue {
+    std::string name;
+    int components = 0;
+    float values[16]{};
+};
+
+// One draw: triangles from `vertices` by `indices`, all with the same state.
+struct DrawBatch {
+    const Vertex* vertices = nullptr;
+    std::size_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    std::size_t indexCount = 0;
+    enum class Primitive { Triangles, Lines } primitive = Primitive::Triangles;
+    float lineWidth = 1.0f;
+    Texture2D* texture = nullptr;        // null: plain colour
+    uint64_t program = 0;                // 0: the default sprite program
+    const std::vector<UniformValue>* uniforms = nullptr;
+    BlendFunc blend;
+    glm::mat4 viewProjection{1.0f};
+    bool depthTest = false;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+
+    virtual std::string_view name() const = 0;
+    // False for the null backend: nothing reaches pixels.
+    virtual bool drawsPixels() const = 0;
+
+    // Starts a frame on the window (or headless surface) of this size in pixels.
+    virtual void beginFrame(int widthPixels, int heightPixels) = 0;
+    virtual void endFrame() = 0;  // presents (window) or finishes (headless)
+
+    // Makes `target` (0 = the frame) current, with its viewport; clears when asked.
+    virtual void bindTarget(uint64_t target) = 0;
+    virtual void clear(Color4F color, bool clearColor, bool clearDepthStencil) = 0;
+
+    // Uploads the texture if it has no handle yet (and sets it); applies its sampler.
+    virtual void prepareTexture(Texture2D& texture) = 0;
+    virtual void releaseTexture(uint64_t handle) = 0;
+
+    // Builds a program from GLSL ES 3.00 sources; 0 and a message in `error` on failure.
+    virtual uint64_t createProgram(std::string_view vertexSource, std::string_view fragmentSource,
+                                   std::string* error) = 0;
+    virtual void releaseProgram(uint64_t program) = 0;
+
+    // Render targets: a colour texture of RGBA8 with an optional D24S8 depth-stencil.
+    virtual uint64_t createTarget(Texture2D& colour, bool depthStencil) = 0;
+    virtual void releaseTarget(uint64_t target) = 0;
+
+    virtual void draw(const DrawBatch& batch) = 0;
+
+    // Reads straight (un-premultiplied is the caller's business) RGBA8 pixels of the
+    // current target, rows from the top. False when the backend cannot read.
+    virtual bool readPixels(int x, int y, int width, int height, uint8_t* rgba) = 0;
+};
+
+}  // namespace engine
