@@ -1,0 +1,34 @@
+// AudioEngine: the sound service as the game uses it: pause every sound, resume every
+// sound, and end (release everything). The host installs a device backend (SDL audio);
+// tests install a recording backend. With no backend the calls are recorded only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void pauseAll() = 0;
+    virtual void resumeAll() = 0;
+    virtual void end() = 0;
+};
+
+class AudioEngine {
+public:
+    static void pauseAll();
+    static void resumeAll();
+    // Releases the backend's resources; a later call reopens nothing until a backend is
+    // installed again.
+    static void end();
+
+    static void setBackend(std::unique_ptr<AudioBackend> backend);
+    // Names of the calls made so far ("pauseAll", "resumeAll", "end"), for tests.
+    static const std::vector<std::string>& getCallLog();
+    static void clearCallLog();
+};
+
+}  // namespace engine
