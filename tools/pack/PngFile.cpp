@@ -12,10 +12,14 @@ namespace {
 
 // Pictures larger than this in either direction are refused: no sheet source is that
 // big, and it keeps width * height * 4 far from overflowing.
-constexpr png_uint_32 maxSide = 16384;
+constexpr png_uint_32 maxSide = 8192;
 
 std::string describe(const std::filesystem::path& path, const char* what) {
-    return "'" + path.string() + "': " + what;
+    std::string text = "'";
+    text += path.string();
+    text += "': ";
+    text += what;
+    return text;
 }
 
 }  // namespace

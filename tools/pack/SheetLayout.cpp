@@ -52,14 +52,14 @@ std::vector<AtlasSize> candidateSizes(int maxSize) {
     return sizes;
 }
 
-std::optional<std::vector<Placement>> tryPack(const std::vector<Item>& items, AtlasSize size,
-                                              const SheetOptions& options) {
+std::optional<std::vector<Placement>> tryPack(const std::vector<Item>& items, AtlasSize size, int padding,
+                                              bool allowTurn) {
     // The padding after the last cell in a row or column may hang over the texture edge.
-    MaxRectsBin bin(size.width + options.padding, size.height + options.padding);
+    MaxRectsBin bin(size.width + padding, size.height + padding);
     std::vector<Placement> placements;
     placements.reserve(items.size());
     for (const Item& item : items) {
-        auto placed = bin.insert(item.cellWidth, item.cellHeight, options.allowRotation);
+        auto placed = bin.insert(item.cellWidth, item.cellHeight, allowTurn);
         if (!placed) {
             return std::nullopt;
         }
@@ -171,7 +171,11 @@ bool layOutSheet(std::vector<SourceFrame> frames, const SheetOptions& options, S
         if (room < cellArea) {
             continue;
         }
-        placements = tryPack(items, candidate, options);
+        // Frames are turned only where that lets them fit a smaller texture.
+        placements = tryPack(items, candidate, options.padding, false);
+        if (!placements && options.allowRotation) {
+            placements = tryPack(items, candidate, options.padding, true);
+        }
         if (placements) {
             size = candidate;
             break;

@@ -1,8 +1,9 @@
 // SheetLayout: turns a set of named pictures into one sprite-sheet texture and the frame
-// records that describe it. Each picture is trimmed of its fully transparent border,
-// placed without overlap (quarter-turned clockwise when that packs better), its edge
-// pixels repeated outwards so that filtering never picks up a neighbour, and the texture
-// is the smallest power-of-two size that holds them all. It does not read or write files.
+// records that describe it. Each picture is trimmed of its fully transparent border and
+// placed without overlap, turned a quarter clockwise only where that lets the sheet use a
+// smaller texture; its edge pixels are repeated outwards so that filtering never picks up
+// a neighbour, and the texture is the smallest power-of-two size that holds them all. It
+// does not read or write files.
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@ struct SheetOptions {
     int padding = 2;             // transparent pixels between two frames' extruded borders
     int extrude = 1;             // pixels of each frame's edge repeated outwards
     int maxSize = 4096;          // largest texture side, pixels
-    bool allowRotation = true;   // frames may be stored turned 90° clockwise
+    bool allowRotation = true;   // frames may be stored turned 90° clockwise to save room
     bool trim = true;            // cut fully transparent borders off
 };
 

@@ -21,10 +21,22 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-std::string pair(double a, double b) { return "{" + plistNumber(a) + "," + plistNumber(b) + "}"; }
+std::string pair(double a, double b) {
+    std::string text = "{";
+    text += plistNumber(a);
+    text += ',';
+    text += plistNumber(b);
+    text += '}';
+    return text;
+}
 
 std::string rect(const PixelRect& r) {
-    return "{" + pair(r.x, r.y) + "," + pair(r.width, r.height) + "}";
+    std::string text = "{";
+    text += pair(r.x, r.y);
+    text += ',';
+    text += pair(r.width, r.height);
+    text += '}';
+    return text;
 }
 
 void keyString(std::string& out, const char* indent, std::string_view key, std::string_view value) {

@@ -22,7 +22,7 @@ constexpr int exitUsage = 2;
 constexpr const char* usageText =
     "usage: pebble-pack --output SHEET.plist [options] NAME=PICTURE.png...\n"
     "Packs the pictures into SHEET.png and writes SHEET.plist beside it; NAME is the\n"
-    "frame name the game asks for (for example swipe/up.png).\n"
+    "frame name the game asks for (for example swipe/up.png); it ends at the first '='.\n"
     "options:\n"
     "  --padding N    transparent pixels between frames (default 2)\n"
     "  --extrude N    edge pixels repeated around each frame (default 1)\n"

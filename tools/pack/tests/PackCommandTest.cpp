@@ -43,9 +43,11 @@ protected:
     // Runs the packer with `args`; returns its exit status and keeps its error output.
     int run(const std::vector<std::string>& args) {
         std::string command = PEBBLE_PACK_EMULATOR;
-        command += " " + quoted(PEBBLE_PACK_EXE);
+        command += ' ';
+        command += quoted(PEBBLE_PACK_EXE);
         for (const std::string& a : args) {
-            command += " " + quoted(a);
+            command += ' ';
+            command += quoted(a);
         }
         command += " 2> " + quoted((dir / "stderr.txt").string());
         const int status = std::system(command.c_str());

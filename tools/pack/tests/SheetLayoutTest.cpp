@@ -57,7 +57,10 @@ std::vector<SourceFrame> mixedFrames(int count) {
         const int h = next(1, 90);
         const int mx = next(0, 6);
         const int my = next(0, 6);
-        frames.push_back({"f" + std::to_string(i) + ".png",
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".png";
+        frames.push_back({name,
                           packtest::patterned(w + 2 * mx, h + 2 * my, {mx, my, w, h}, static_cast<uint8_t>(i))});
     }
     return frames;
@@ -125,6 +128,13 @@ TEST(SheetLayout, TurnsAFrameClockwiseWhenThatFitsASmallerTexture) {
     EXPECT_FALSE(upright.frames[1].rotated);
     EXPECT_GT(upright.texture.width * upright.texture.height, 128 * 32);
     expectPixelsMatch(upright, sources);
+
+    // Frames that fit as they are stay upright.
+    Sheet fits;
+    ASSERT_TRUE(pack({{"c.png", packtest::opaquePatterned(92, 87)}, {"d.png", packtest::opaquePatterned(92, 83)}},
+                     SheetOptions{}, fits));
+    EXPECT_FALSE(fits.frames[0].rotated);
+    EXPECT_FALSE(fits.frames[1].rotated);
 }
 
 TEST(SheetLayout, ExtrudesEdgesAndLeavesPaddingTransparent) {
