@@ -7,14 +7,11 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/ContentScale.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 
-// Transitional: the scene and event modules land separately; until both are in, the
-// director builds without the parts that need them.
-#if __has_include("engine/scene/Scene.h")
-#include "engine/scene/Scene.h"
-#define PEBBLE_HAVE_SCENE 1
-#endif
+// Transitional: the event module lands separately; until it is in, frames dispatch no
+// input.
 #if __has_include("engine/events/EventDispatcher.h")
 #include "engine/events/EventDispatcher.h"
 #define PEBBLE_HAVE_EVENTS 1
@@ -55,7 +52,6 @@ Size Director::getVisibleSize() const { return view ? view->getVisibleSize() : k
 
 Vec2 Director::getVisibleOrigin() const { return view ? view->getVisibleOrigin() : Vec2(); }
 
-#ifdef PEBBLE_HAVE_SCENE
 void Director::runWithScene(Scene* scene) {
     if (runningScene) {
         replaceScene(scene);
@@ -79,7 +75,6 @@ void Director::replaceScene(Scene* scene) {
     }
     runWithScene(scene);
 }
-#endif
 
 void Director::stepFrame(float dt) {
     if (!animating) return;
@@ -92,26 +87,22 @@ void Director::stepFrame(float dt) {
 #endif
     ActionManager::getInstance().update(dt);
     Scheduler::getInstance().update(dt);
-#ifdef PEBBLE_HAVE_SCENE
     if (renderer && runningScene) {
         const Size frame = view ? view->getFrameSize() : kDefaultFrame;
         renderer->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), kClearColor);
         runningScene->render(*renderer);
         renderer->endFrame();
     }
-#endif
     AutoreleasePool::getInstance().drain();
 }
 
 void Director::reset() {
-#ifdef PEBBLE_HAVE_SCENE
     if (runningScene) {
         Scene* old = runningScene;
         runningScene = nullptr;
         old->onExit();
         old->release();
     }
-#endif
     ActionManager::getInstance().removeAllActions();
     Scheduler::getInstance().clear();
 #ifdef PEBBLE_HAVE_EVENTS
