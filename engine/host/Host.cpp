@@ -91,14 +91,14 @@ private:
     int setUp();
     bool makeGraphics(int* exitCode);
     void loop();
-    float nextDeltaTime(SteadyClock::time_point& lastFrameStart);
+    float nextDeltaTime(SteadyClock::time_point frameStart);
     void pumpWindowEvents();
     void handleWindowEvent(const SDL_WindowEvent& event);
     Vec2 windowUnitsToPixels(float x, float y) const;
     int fingerId(SDL_FingerID finger, bool allocate);
     void refreshFrameSize();
     void takeScreenshots();
-    void writeOutputsAfterFrame(uint64_t frame, const AfterFrame& script);
+    void writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript);
     void tearDown();
     void warnNoViewOnce();
 
@@ -113,6 +113,7 @@ private:
     std::unique_ptr<Renderer> renderer;
     Gles3Backend* gles3 = nullptr;             // inside `renderer`, when drawing for real
     SdlWindowSurface* windowSurface = nullptr;  // inside `gles3`, in a window
+    std::optional<SteadyClock::time_point> lastFrameStart;  // window frames
     int frameWidth = 0;                         // pixels
     int frameHeight = 0;
     FrameTimings timings;
@@ -265,22 +266,22 @@ bool HostSession::makeGraphics(int* failureCode) {
     return true;
 }
 
-float HostSession::nextDeltaTime(SteadyClock::time_point& lastFrameStart) {
+float HostSession::nextDeltaTime(SteadyClock::time_point frameStart) {
     if (options.headless) return options.dt;
-    const SteadyClock::time_point now = SteadyClock::now();
-    float dt = static_cast<float>(std::chrono::duration<double>(now - lastFrameStart).count());
-    lastFrameStart = now;
+    // A window's frame lasts from one frame's start to the next; the first one is taken
+    // to last the frame interval.
+    float dt = Director::getInstance().getAnimationInterval();
+    if (lastFrameStart) dt = static_cast<float>(std::chrono::duration<double>(frameStart - *lastFrameStart).count());
+    lastFrameStart = frameStart;
     if (!(dt >= 0.0f)) dt = 0.0f;
     return std::min(dt, kMaxWindowDt);
 }
 
 void HostSession::loop() {
     Director& director = Director::getInstance();
-    SteadyClock::time_point lastFrameStart = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(
-                                                                      std::chrono::duration<double>(director.getAnimationInterval()));
     for (uint64_t frame = 1; !options.frames || frame <= *options.frames; ++frame) {
         const SteadyClock::time_point frameStart = SteadyClock::now();
-        const float dt = nextDeltaTime(lastFrameStart);
+        const float dt = nextDeltaTime(frameStart);
         if (options.headless) simulatedClock.advanceSeconds(dt);
         if (windowSurface) pumpWindowEvents();
         if (quitRequested) break;
@@ -293,10 +294,13 @@ void HostSession::loop() {
         pendingScreenshots.insert(pendingScreenshots.end(), fromScript.screenshots.begin(), fromScript.screenshots.end());
         framePresented = false;
 
+        const uint64_t framesBefore = director.getTotalFrames();
         const SteadyClock::time_point workStart = SteadyClock::now();
         director.stepFrame(dt);
         const SteadyClock::time_point workEnd = SteadyClock::now();
-        const FrameStats& drawn = renderer->getLastFrameStats();
+        // A stopped loop (in the background) draws nothing this frame.
+        const FrameStats drawn =
+            director.getTotalFrames() != framesBefore ? renderer->getLastFrameStats() : FrameStats{};
         timings.record(millisecondsBetween(workStart, workEnd), drawn.drawCalls, drawn.vertices);
         if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd));
 
@@ -326,7 +330,7 @@ void HostSession::takeScreenshots() {
     pendingScreenshots.clear();
 }
 
-void HostSession::writeOutputsAfterFrame(uint64_t frame, const AfterFrame& script) {
+void HostSession::writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript) {
     for (const std::string& path : pendingScreenshots) {
         if (!gles3) {
             androidLog(LogPriority::Warn, kTag, "no screenshot " + path + ": the null backend draws no pixels");
@@ -341,7 +345,7 @@ void HostSession::writeOutputsAfterFrame(uint64_t frame, const AfterFrame& scrip
     for (const FileAtFrame& dump : options.dumpTrees) {
         if (dump.frame == frame) dumps.push_back(dump.file);
     }
-    dumps.insert(dumps.end(), script.dumpTrees.begin(), script.dumpTrees.end());
+    dumps.insert(dumps.end(), fromScript.dumpTrees.begin(), fromScript.dumpTrees.end());
     for (const std::string& path : dumps) {
         std::string error;
         if (!writeTreeDump(Director::getInstance().getRunningScene(), path, &error)) {

@@ -94,7 +94,7 @@ TEST(InputScript, BadLinesNameTheirLineAndWhatWasExpected) {
         {"1 swipe", "1: expected 'FRAME swipe up|down|left|right [MS]'"},
         {"1 swipe sideways", "1: expected up, down, left or right after 'swipe', got 'sideways'"},
         {"1 swipe up 0", "1: expected a swipe time in milliseconds"},
-        {"1 swipe up fast", "got 'fast'"},
+        {"1 swipe up fast", "1: expected a swipe time in milliseconds (above 0, at most 60000), got 'fast'"},
         {"1 swipe up 100 extra", "1: unexpected words after 'FRAME swipe DIRECTION MS'"},
         {"1 touch press 0 1 1", "1: expected begin, move, end or cancel after 'touch', got 'press'"},
         {"1 touch begin -1 1 1", "1: expected a touch id from 0 to 1000, got '-1'"},

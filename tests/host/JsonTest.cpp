@@ -36,7 +36,7 @@ TEST(Json, QuotingEscapesWhatJsonNeedsAndKeepsUtf8) {
         const std::string q = jsonQuote(c.text);
         EXPECT_EQ(q, c.quoted);
         EXPECT_TRUE(isJsonValue(q));
-        EXPECT_NO_THROW((void)nlohmann::json::parse(q));
+        EXPECT_EQ(nlohmann::json::parse(q).get<std::string>().empty(), c.text.empty());
     }
 }
 
@@ -47,7 +47,7 @@ TEST(Json, NumbersAreShortestAndAlwaysFinite) {
     EXPECT_EQ(jsonNumber(-0.0f), "0");
     EXPECT_EQ(jsonNumber(std::numeric_limits<float>::quiet_NaN()), "0");
     const std::string big = jsonNumber(std::numeric_limits<float>::infinity());
-    EXPECT_EQ(nlohmann::json::parse(big).get<double>(), std::numeric_limits<float>::max());
+    EXPECT_EQ(nlohmann::json::parse(big).get<float>(), std::numeric_limits<float>::max());
     const std::string small = jsonNumber(-std::numeric_limits<double>::infinity());
     EXPECT_EQ(nlohmann::json::parse(small).get<double>(), std::numeric_limits<double>::lowest());
     EXPECT_EQ(nlohmann::json::parse(jsonNumber(1e-7f)).get<float>(), 1e-7f);

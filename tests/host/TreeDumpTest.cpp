@@ -120,7 +120,7 @@ TEST_F(TreeDumpTest, NonFiniteTransformsStillGiveNumbers) {
     const json dumped = json::parse(engine::host::dumpTree(node.get()));
     EXPECT_TRUE(dumped["pos"][0].is_number());
     EXPECT_EQ(dumped["pos"][0], 0);
-    EXPECT_EQ(dumped["pos"][1].get<double>(), std::numeric_limits<float>::max());
+    EXPECT_EQ(dumped["pos"][1].get<float>(), std::numeric_limits<float>::max());
 }
 
 TEST_F(TreeDumpTest, NoSceneIsNull) { EXPECT_EQ(engine::host::dumpTree(nullptr), "null"); }
