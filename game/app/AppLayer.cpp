@@ -1,8 +1,10 @@
 #include "game/app/AppLayer.h"
 
-#include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
+#include "engine/actions/EaseActions.h"
+#include "engine/actions/FadeActions.h"
+#include "engine/actions/ScaleActions.h"
+#include "engine/actions/Sequence.h"
 #include "game/app/AppScene.h"
 
 namespace mq {
@@ -29,7 +31,7 @@ void AppLayer::animateIn() {
     auto* done = engine::CallFunc::create([this] { animateInDone(); });
     runAction(engine::ScaleTo::create(kInDuration, 1.0f));
     runAction(engine::Sequence::create(
-        {engine::EaseIn::create(engine::FadeIn::create(kInDuration), kFadeEaseRate), done}));
+        engine::EaseIn::create(engine::FadeIn::create(kInDuration), kFadeEaseRate), done));
 }
 
 void AppLayer::animateInDone() { layerDidAppear(); }
@@ -39,7 +41,7 @@ void AppLayer::animateOut() {
     auto* done = engine::CallFunc::create([this] { animateOutDone(); });
     runAction(engine::ScaleTo::create(kOutDuration, kHiddenScale));
     runAction(engine::Sequence::create(
-        {engine::EaseIn::create(engine::FadeOut::create(kOutDuration), kFadeEaseRate), done}));
+        engine::EaseIn::create(engine::FadeOut::create(kOutDuration), kFadeEaseRate), done));
 }
 
 void AppLayer::animateOutDone() { layerDidDisappear(); }
