@@ -6,6 +6,7 @@
 #include "engine/app/GLView.h"
 #include "engine/core/FileUtils.h"
 #include "game/app/AppScene.h"
+#include "game/objects/AppData.h"
 
 namespace {
 constexpr float kDesignWidth = 1920.0f;
@@ -57,6 +58,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     DensitySettings density = densitySettings(dpi);
     director.setContentScaleFactor(density.contentScaleFactor);
     engine::FileUtils::getInstance().setSearchPaths(std::move(density.searchPaths));
+
+    // The catalogue's first use reads every runner, obstacle and pickup definition.
+    AppData::getInstance()->dpi = static_cast<float>(dpi);
 
     mq::AppScene* scene = mq::AppScene::getInstance();
     director.runWithScene(scene);
