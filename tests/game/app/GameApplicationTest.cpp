@@ -16,6 +16,7 @@
 #include "game/app/AppSceneDelegate.h"
 #include "game/app/GameApplication.h"
 #include "game/entry.h"
+#include "game/objects/AppData.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST_F(GameApplicationTest, LaunchConfiguresTheViewAndTheSearchPaths) {
     EXPECT_FALSE(director.isDisplayStats());
     EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::FixedHeight);
     EXPECT_EQ(director.getRunningScene(), mq::AppScene::getInstance());
+    EXPECT_EQ(AppData::getInstance()->dpi, 480.0f);
 
     const engine::GLContextAttrs attrs = engine::GLView::getGLContextAttrs();
     EXPECT_EQ(attrs.depthBits, 24);
