@@ -148,12 +148,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Impl& s = *impl();
-    const Node* owner = action->getOriginalTarget();
-    const auto isThis = [action](const Action& a) { return &a == action; };
-    if (TargetEntry* entry = s.find(owner)) {
+    // Found by address alone, without reading the action: callers may hold a pointer to an
+    // action that has finished and is gone.
+    for (auto& entry : s.targets) {
         for (const Slot& slot : entry->actions) {
             if (slot.action.get() == action) {
-                s.removeWhere(entry, isThis, true);
+                s.removeWhere(entry.get(), [action](const Action& a) { return &a == action; }, true);
                 return;
             }
         }
