@@ -26,13 +26,10 @@ Menu::~Menu() {
 }
 
 bool Menu::init() {
-    if (!Node::init()) return false;
-    // Covers the window, placed by its bottom-left corner at the window centre: so its
-    // origin, where items stand by default, is the centre of the window.
+    if (!Layer::init()) return false;
+    // A layer placed by its bottom-left corner at the window centre: so its origin, where
+    // items stand by default, is the centre of the window.
     const Size win = Director::getInstance().getWinSize();
-    setContentSize(win);
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-    setIgnoreAnchorPointForPosition(true);
     setPosition(Vec2(win.width * 0.5f, win.height * 0.5f));
 
     listener = Ref<EventListenerTouchOneByOne>(EventListenerTouchOneByOne::create());
@@ -55,7 +52,7 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
 
 void Menu::onExit() {
     stopTracking();
-    Node::onExit();
+    Layer::onExit();
 }
 
 bool Menu::canTakeTouches() const {

@@ -1,4 +1,4 @@
-// Menu: a full-window node that turns taps on its MenuItem children into their callbacks.
+// Menu: a full-window layer that turns taps on its MenuItem children into their callbacks.
 // A new menu stands at the centre of the window with its origin there, so items are
 // placed relative to the window centre. A tap is a touch that begins on an enabled, visible
 // item and ends on that same item; only one touch is tracked at a time, a cancelled touch
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ class EventTouch;
 class MenuItem;
 class Touch;
 
-class Menu : public Node {
+class Menu : public Layer {
 public:
     static Menu* create();                                        // autoreleased, empty
     static Menu* createWithItems(const std::vector<MenuItem*>& items);  // autoreleased
