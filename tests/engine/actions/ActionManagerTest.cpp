@@ -8,6 +8,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/actions/EaseActions.h"
 #include "engine/actions/FadeActions.h"
 #include "engine/actions/MoveActions.h"
 #include "engine/actions/RepeatActions.h"
@@ -114,23 +115,33 @@ TEST_F(ActionManagerTest, TargetRemovedWithCleanupMidActionIsDroppedAndDies) {
 }
 
 TEST_F(ActionManagerTest, CallbackThatStopsItsOwnSequenceEndsItThere) {
-    // A message that removes itself: stop all its actions, then leave the tree.
+    // A screen leaving: zoom and fade for 0.25 s, then a callback stops everything on it and
+    // takes it off its parent. The zoom, run first, has reached its end by then.
     Ref<Node> parent(Node::create());
-    Node* message = Node::create();
-    parent->addChild(message);
+    Node* screen = Node::create();
+    parent->addChild(screen);
     int later = 0;
-    message->runAction(Sequence::create(FadeOut::create(0.25f), CallFunc::create([message] {
-                                            message->stopAllActions();
-                                            message->removeFromParent();
-                                        }),
-                                        CallFunc::create([&] { ++later; })));
+    float scaleSeen = 0.0f;
+    int opacitySeen = -1;
+    screen->runAction(ScaleTo::create(0.25f, 5.0f));
+    screen->runAction(Sequence::create(EaseIn::create(FadeOut::create(0.25f), 1.0f), CallFunc::create([&, screen] {
+                                           scaleSeen = screen->getScaleX();
+                                           opacitySeen = screen->getOpacity();
+                                           screen->stopAllActions();
+                                           screen->removeFromParent();
+                                       }),
+                                       CallFunc::create([&] { ++later; })));
     Ref<Node> watcher(Node::create());
     watcher->runAction(DelayTime::create(1.0f));
     const int64_t nodesBefore = Node::liveNodeCount();
-    frames(15);
+    frames(14);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    frames(1);
+    EXPECT_EQ(scaleSeen, 5.0f);
+    EXPECT_EQ(opacitySeen, 0);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(parent->getChildrenCount(), 0u);
-    EXPECT_EQ(Node::liveNodeCount(), nodesBefore - 1);
+    EXPECT_EQ(Node::liveNodeCount(), nodesBefore - 1);  // destroyed in the frame it left
     EXPECT_EQ(ActionManager::getInstance().getNumberOfRunningActions(), 1u);
 }
 

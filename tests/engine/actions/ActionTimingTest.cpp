@@ -40,6 +40,21 @@ TEST_F(ActionTiming, IntervalEndsOnTheFrameThatReachesItsDuration) {
     }
 }
 
+TEST_F(ActionTiming, MeasuredFrameTimesJustUnderTheIntervalDoNotCostAnExtraFrame) {
+    // A window's measured dt can sit a rounding step below 1/60; 30 such frames still end a
+    // half-second action, while a frame that is really shorter does not.
+    Ref<Node> node(Node::create());
+    node->runAction(DelayTime::create(0.5f));
+    Ref<Node> slower(Node::create());
+    slower->runAction(DelayTime::create(0.5f));
+    for (int i = 0; i < 30; ++i) Director::getInstance().stepFrame(0.01666666f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    slower->stopAllActions();
+    slower->runAction(DelayTime::create(0.5f));
+    for (int i = 0; i < 30; ++i) Director::getInstance().stepFrame(0.0166f);
+    EXPECT_EQ(slower->getNumberOfRunningActions(), 1u);
+}
+
 TEST_F(ActionTiming, ScaleFromFiveToOneLandsExactlyOnOne) {
     Ref<Node> node(Node::create());
     node->setScale(5.0f);
