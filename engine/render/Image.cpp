@@ -248,7 +248,7 @@ std::vector<uint8_t> Image::encodePng(int width, int height, const uint8_t* stra
     }
     bool written = false;
     try {
-        std::vector<png_bytep> rows(std::size_t(height));
+        std::vector<png_bytep> rows(static_cast<std::size_t>(height));
         for (int y = 0; y < height; ++y) {
             // libpng's row type is not const, but writing only reads the rows.
             rows[std::size_t(y)] =

@@ -55,4 +55,6 @@ void Texture2D::dropImage() {
 
 void Texture2D::setReleaseHook(ReleaseHook hook) { releaseHook = hook; }
 
+Texture2D::ReleaseHook Texture2D::getReleaseHook() { return releaseHook; }
+
 }  // namespace engine
