@@ -111,13 +111,8 @@ engine::Label* AppLanguage::getLabel(std::string fontName, float fontSize, std::
                                      std::string key) {
     AppLanguage* service = getInstance();
     const std::string text = key.empty() ? section : service->getString(section, key);
-    engine::Label* label =
-        engine::Label::createWithTTF(text, service->getFontFamily(fontName), fontSize);
-    if (label) {
-        label->setHorizontalAlignment(engine::TextHAlignment::Left);
-        label->setVerticalAlignment(engine::TextVAlignment::Top);
-    }
-    return label;
+    // Labels have their natural size and lay lines out from the left.
+    return engine::Label::createWithTTF(text, service->getFontFamily(fontName), fontSize);
 }
 
 std::string AppLanguage::getFontFamily(std::string name) const {
