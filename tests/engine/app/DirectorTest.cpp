@@ -117,6 +117,7 @@ protected:
     engine::Director& director = engine::Director::getInstance();
     std::unique_ptr<engine::Renderer> renderer;
     Journal journal;
+    Journal secondJournal;  // for a second scene, which the fixture's reset still tells
 };
 
 TEST_F(DirectorTest, AFrameRunsActionsThenUpdatesThenDraws) {
@@ -184,14 +185,13 @@ TEST_F(DirectorTest, ABadDeltaTimeCountsAsZero) {
 }
 
 TEST_F(DirectorTest, AReplacedSceneExitsAtOnceAndLivesToTheEndOfTheFrame) {
-    Journal second;
     engine::Scene* first = JournalScene::create(&journal);
     director.runWithScene(first);
     engine::AutoreleasePool::getInstance().drain();
     EXPECT_TRUE(first->isRunning());
 
     first->retain();  // watch its reference count across the replacement
-    director.replaceScene(JournalScene::create(&second));
+    director.replaceScene(JournalScene::create(&secondJournal));
     EXPECT_EQ(journal, (Journal{"exit"}));
     EXPECT_FALSE(first->isRunning());
     EXPECT_EQ(first->getReferenceCount(), 2u);  // ours, and the director's in the pool
@@ -200,7 +200,7 @@ TEST_F(DirectorTest, AReplacedSceneExitsAtOnceAndLivesToTheEndOfTheFrame) {
     first->release();
 
     EXPECT_TRUE(director.getRunningScene()->isRunning());
-    EXPECT_EQ(second, (Journal{"render"}));
+    EXPECT_EQ(secondJournal, (Journal{"render"}));
 }
 
 TEST_F(DirectorTest, TheViewIsKeptAliveWhileSet) {
