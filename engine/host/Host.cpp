@@ -124,6 +124,7 @@ private:
     std::unordered_map<SDL_FingerID, int> fingers;  // SDL finger → touch id (1, 2, ...)
     std::vector<std::string> pendingScreenshots;    // written when this frame is presented
     bool framePresented = false;
+    double screenshotMs = 0.0;  // spent writing this frame's screenshots
     bool warnedNoView = false;
     int exitCode = 0;
 };
@@ -293,6 +294,7 @@ void HostSession::loop() {
         }
         pendingScreenshots.insert(pendingScreenshots.end(), fromScript.screenshots.begin(), fromScript.screenshots.end());
         framePresented = false;
+        screenshotMs = 0.0;
 
         const uint64_t framesBefore = director.getTotalFrames();
         const SteadyClock::time_point workStart = SteadyClock::now();
@@ -301,8 +303,9 @@ void HostSession::loop() {
         // A stopped loop (in the background) draws nothing this frame.
         const FrameStats drawn =
             director.getTotalFrames() != framesBefore ? renderer->getLastFrameStats() : FrameStats{};
-        timings.record(millisecondsBetween(workStart, workEnd), drawn.drawCalls, drawn.vertices);
-        if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd));
+        // Writing screenshots happens inside the frame but is not the frame's work.
+        timings.record(millisecondsBetween(workStart, workEnd) - screenshotMs, drawn.drawCalls, drawn.vertices);
+        if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd) - screenshotMs);
 
         writeOutputsAfterFrame(frame, fromScript);
         if (fromScript.quit) break;
@@ -318,6 +321,7 @@ void HostSession::loop() {
 }
 
 void HostSession::takeScreenshots() {
+    const SteadyClock::time_point start = SteadyClock::now();
     for (const std::string& path : pendingScreenshots) {
         std::string error;
         if (writeFrameScreenshot(*gles3, path, &error)) {
@@ -328,6 +332,7 @@ void HostSession::takeScreenshots() {
         }
     }
     pendingScreenshots.clear();
+    screenshotMs += millisecondsBetween(start, SteadyClock::now());
 }
 
 void HostSession::writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript) {

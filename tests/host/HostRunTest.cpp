@@ -82,6 +82,19 @@ TEST_F(HostRun, TreeDumpsAndScreenshotsAreWrittenAfterTheirFrames) {
     }
 }
 
+TEST_F(HostRun, TheSameSeedGivesTheSameRun) {
+    std::ofstream(dir / "input.txt") << "5 swipe up\n20 tap 960 540\n30 background\n33 foreground\n";
+    for (const char* name : {"first.json", "second.json"}) {
+        ASSERT_EQ(run("--headless --size 320x180 --seed 7 --frames 45 --script input.txt --dump-tree " +
+                      std::string(name) + "@45"),
+                  0)
+            << stderrText;
+    }
+    const std::string first = readFile(dir / "first.json");
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, readFile(dir / "second.json"));
+}
+
 TEST_F(HostRun, ScriptQuitEndsTheRunEarly) {
     std::ofstream(dir / "input.txt") << "2 quit\n3 dump-tree late.json\n";
     ASSERT_EQ(run("--headless --frames 10 --script input.txt --stats"), 0) << stderrText;
