@@ -125,6 +125,8 @@ private:
     std::vector<std::string> pendingScreenshots;    // written when this frame is presented
     bool framePresented = false;
     double screenshotMs = 0.0;  // spent writing this frame's screenshots
+    bool loopStarted = false;
+    uint64_t framesRun = 0;  // frames completed
     bool warnedNoView = false;
     int exitCode = 0;
 };
@@ -280,7 +282,9 @@ float HostSession::nextDeltaTime(SteadyClock::time_point frameStart) {
 
 void HostSession::loop() {
     Director& director = Director::getInstance();
+    loopStarted = true;
     for (uint64_t frame = 1; !options.frames || frame <= *options.frames; ++frame) {
+        framesRun = frame - 1;
         const SteadyClock::time_point frameStart = SteadyClock::now();
         const float dt = nextDeltaTime(frameStart);
         if (options.headless) simulatedClock.advanceSeconds(dt);
@@ -308,6 +312,7 @@ void HostSession::loop() {
         if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd) - screenshotMs);
 
         writeOutputsAfterFrame(frame, fromScript);
+        framesRun = frame;
         if (fromScript.quit) break;
 
         // A window with vsync is paced by its swaps; otherwise (no vsync, or nothing
@@ -479,6 +484,14 @@ void HostSession::pumpWindowEvents() {
 }
 
 void HostSession::tearDown() {
+    for (const auto* outputs : {&options.screenshots, &options.dumpTrees}) {
+        for (const FileAtFrame& output : *outputs) {
+            if (loopStarted && output.frame > framesRun) {
+                androidLog(LogPriority::Warn, kTag,
+                           "no " + output.file + ": the run ended before frame " + std::to_string(output.frame));
+            }
+        }
+    }
     if (options.stats) std::fputs(timings.report().c_str(), stdout);
     Director& director = Director::getInstance();
     // The scene goes first, then the caches, while the backend can still free what they
