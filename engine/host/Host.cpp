@@ -502,6 +502,8 @@ void HostSession::tearDown() {
     AutoreleasePool::getInstance().drain();
     renderer.reset();
     AudioEngine::end();
+    // Also shuts down what SDL started on its own (its D-Bus connection).
+    SDL_Quit();
     setClock(nullptr);
     logFile.reset();
 }
