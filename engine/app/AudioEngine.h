@@ -25,7 +25,9 @@ public:
     // installed again.
     static void end();
 
+    // Replaces the backend (the old one is destroyed without `end`); null removes it.
     static void setBackend(std::unique_ptr<AudioBackend> backend);
+    static bool hasBackend();
     // Names of the calls made so far ("pauseAll", "resumeAll", "end"), for tests.
     static const std::vector<std::string>& getCallLog();
     static void clearCallLog();

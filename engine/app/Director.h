@@ -20,7 +20,8 @@ class Director {
 public:
     static Director& getInstance();
 
-    // The render view (not owned; the host or the game creates it and keeps it alive).
+    // The render view, retained while it is set (the game creates it autoreleased and
+    // hands it over); null forgets it.
     GLView* getOpenGLView() const { return view; }
     void setOpenGLView(GLView* glView);
 
@@ -44,17 +45,22 @@ public:
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
 
-    // The running scene is retained until replaced.
+    // The running scene is retained until replaced. The first scene enters at once;
+    // replaceScene makes the old scene exit at once and keeps it alive until the end of
+    // the frame, so a callback that replaces its own scene returns into a live tree.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene; }
 
-    // One frame; nothing happens while the frame loop is stopped.
+    // One frame; nothing happens while the frame loop is stopped. A dt that is negative
+    // or not finite counts as 0.
     void stepFrame(float dt);
     void stopAnimation() { animating = false; }
     void startAnimation() { animating = true; }
     bool isAnimating() const { return animating; }
     uint64_t getTotalFrames() const { return totalFrames; }
+    // dt of the last frame stepped, in seconds.
+    float getDeltaTime() const { return lastDeltaTime; }
 
     EventDispatcher& getEventDispatcher();
 
@@ -64,13 +70,14 @@ public:
 
 private:
     Director() = default;
-    GLView* view = nullptr;
+    GLView* view = nullptr;  // retained
     Renderer* renderer = nullptr;
     Scene* runningScene = nullptr;
     float animationInterval = 1.0f / 60.0f;
     bool displayStats = false;
     bool animating = true;
     uint64_t totalFrames = 0;
+    float lastDeltaTime = 0.0f;
 };
 
 }  // namespace engine

@@ -31,21 +31,32 @@ enum class ResolutionPolicy {
 
 class GLView : public RefCounted {
 public:
-    // A view named `viewName` with a frame of 1920 × 1080 pixels until told otherwise
+    // A view named `viewName` with the default frame size until told otherwise
     // (autoreleased).
     static GLView* create(std::string viewName);
+    // Frame size in pixels that `create` gives new views (1920 × 1080 until the host sets
+    // its window or surface size here before the game creates its view). Non-positive
+    // or non-finite sizes are ignored.
+    static void setDefaultFrameSize(float widthPixels, float heightPixels);
+    static Size getDefaultFrameSize();
 
     const std::string& getViewName() const { return viewName; }
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
+    // Sets the frame size and applies the design resolution policy again. A size with a
+    // non-positive or non-finite side (a minimised window) is ignored.
     void setFrameSize(float widthPixels, float heightPixels);
     Size getFrameSize() const { return frameSize; }
 
     // Sets the design size and policy and recomputes scale and viewport. With FixedHeight
     // the scale is frameHeight / designHeight on both axes and the design width becomes
-    // frameWidth / scale rounded up to a whole number.
+    // frameWidth / scale rounded up to a whole number (FixedWidth: the same with the axes
+    // swapped). A non-positive or non-finite size is ignored.
+    //   ExactFit  scale x and y apart so that the design fills the frame exactly;
+    //   NoBorder  one scale, the larger of the two: the frame is filled, one axis cropped;
+    //   ShowAll   one scale, the smaller: the whole design shows, centred, with borders.
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return designSize; }
     ResolutionPolicy getResolutionPolicy() const { return policy; }
@@ -59,6 +70,8 @@ public:
 
     // Window pixel (origin top-left, y down) to design units (origin bottom-left, y up).
     Vec2 convertWindowToDesign(Vec2 windowPixel) const;
+    // The inverse: design units to window pixels.
+    Vec2 convertDesignToWindow(Vec2 designPoint) const;
 
 private:
     explicit GLView(std::string name) : viewName(std::move(name)) {}
@@ -66,7 +79,8 @@ private:
 
     std::string viewName;
     Size frameSize{1920.0f, 1080.0f};
-    Size designSize{1920.0f, 1080.0f};
+    Size requestedDesignSize{1920.0f, 1080.0f};  // as the game asked, before the policy
+    Size designSize{1920.0f, 1080.0f};            // after the policy (FixedHeight: width)
     ResolutionPolicy policy = ResolutionPolicy::ShowAll;
     float scaleX = 1.0f;
     float scaleY = 1.0f;

@@ -1,8 +1,9 @@
 // FileUtils: finds and reads resource files. A relative name is looked up in each search
 // path in order, then in the resource root. Names that come from data may not escape:
 // an absolute name or a ".." that climbs out of its base is refused and treated as
-// missing. Search paths are set by code (trusted) and may be absolute, but every resolved
-// file must lie inside the resource root or the writable directory.
+// missing. Search paths are set by code (trusted) and may be absolute; every resolved file,
+// symlinks followed, must lie inside the resource root, the writable directory or one of
+// the absolute search paths.
 #pragma once
 
 #include "engine/core/Value.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -49,9 +51,16 @@ public:
     static bool isSafeRelativeName(std::string_view name);
 
 private:
+    FileUtils();
+    void clearCache() { fullPathCache.clear(); }
+    // The file for `name` (already checked and with '/' separators), or "".
+    std::string resolve(const std::string& name) const;
+
     std::string resourceRoot = ".";
     std::vector<std::string> searchPaths;
     std::string writablePath;
+    // Resolved names; only hits are kept, so a file that appears later is still found.
+    mutable std::unordered_map<std::string, std::string> fullPathCache;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // "<format error: FORMAT>", never undefined behaviour.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +51,12 @@ FormatArg toFormatArg(const T& value) {
     } else if constexpr (std::is_floating_point_v<D>) {
         a.kind = FormatArg::Kind::Double;
         a.d = static_cast<double>(value);
+    } else if constexpr (std::is_same_v<D, std::nullptr_t>) {
+        a.kind = FormatArg::Kind::Pointer;
+    } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+        // A null C string prints as printf prints it instead of reading address zero.
+        a.kind = FormatArg::Kind::String;
+        a.s = value ? std::string_view(value) : std::string_view("(null)");
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         a.kind = FormatArg::Kind::String;
         a.s = std::string_view(value);

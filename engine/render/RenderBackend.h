@@ -17,7 +17,9 @@
 
 namespace engine {
 
-// One vertex of a 2D batch: position in world units, premultiplied colour, texture coords.
+// One vertex of a 2D batch: position in world units, premultiplied colour, texture coords
+// ((0, 0) is the top-left of the image, whose rows run from the top; beyond 1 the
+// texture's wrap mode applies).
 struct Vertex {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     uint8_t r = 255, g = 255, b = 255, a = 255;

@@ -62,9 +62,9 @@ public:
     const Vec2& getAnchorPoint() const { return anchorPoint; }
     // Anchor in points (anchor × content size).
     Vec2 getAnchorPointInPoints() const;
-    // When true (default false for nodes, true for sprites) position places the anchor;
-    // when false, position places the bottom-left corner while the anchor remains the
-    // centre of rotation and scale.
+    // When false (the default for nodes and sprites) position places the anchor; when
+    // true (layers and scenes) position places the bottom-left corner while the anchor
+    // remains the centre of rotation, scale and skew.
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition; }
 
@@ -185,6 +185,7 @@ public:
     Action* getActionByTag(int tag) const;
     std::size_t getNumberOfRunningActions() const;
 
+    // Actions and updates run whether or not the node is in a running scene.
     // Calls update(dt) every frame, in the order nodes were scheduled.
     void scheduleUpdate();
     void unscheduleUpdate();
@@ -192,6 +193,9 @@ public:
     virtual void update(float dt);
 
     // --- Drawing ---------------------------------------------------------------------
+    // Bit of `parentFlags`: some transform on the path from the root changed since the
+    // last visit (subclasses may use it to skip recomputing world-space geometry).
+    static constexpr uint32_t kFlagTransformDirty = 1;
     // Visits the subtree in drawing order, adding commands to the renderer for the
     // current camera pass. `parentFlags` marks a dirty parent transform.
     virtual void visit(Renderer& renderer, const glm::mat4& parentTransform, uint32_t parentFlags);
@@ -226,6 +230,7 @@ protected:
     bool ignoreAnchorForPosition = false;
     mutable glm::mat4 transform{1.0f};
     mutable bool transformDirty = true;
+    bool transformChangedSinceVisit = true;  // reported to the subtree by the next visit
 
     // Tree state.
     Node* parent = nullptr;

@@ -1,0 +1,123 @@
+#include "engine/app/Director.h"
+
+#include <cmath>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/app/GLView.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/render/ContentScale.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+
+// Transitional: the event module lands separately; until it is in, frames dispatch no
+// input.
+#if __has_include("engine/events/EventDispatcher.h")
+#include "engine/events/EventDispatcher.h"
+#define PEBBLE_HAVE_EVENTS 1
+#endif
+
+namespace engine {
+
+namespace {
+// The frame a view-less director reports, as a new view would have it.
+constexpr Size kDefaultFrame{1920.0f, 1080.0f};
+constexpr Color4F kClearColor{0.0f, 0.0f, 0.0f, 1.0f};
+}  // namespace
+
+// Never destroyed: nodes released during static destruction would otherwise reach a
+// director that is already gone.
+Director& Director::getInstance() {
+    static auto* director = new Director();
+    return *director;
+}
+
+void Director::setOpenGLView(GLView* glView) {
+    if (glView == view) return;
+    if (glView) glView->retain();
+    GLView* old = view;
+    view = glView;
+    if (old) old->release();
+}
+
+void Director::setContentScaleFactor(float factor) { engine::setContentScaleFactor(factor); }
+
+float Director::getContentScaleFactor() const { return engine::getContentScaleFactor(); }
+
+Size Director::getWinSize() const { return view ? view->getDesignResolutionSize() : kDefaultFrame; }
+
+Size Director::getWinSizeInPixels() const { return getWinSize() * getContentScaleFactor(); }
+
+Size Director::getVisibleSize() const { return view ? view->getVisibleSize() : kDefaultFrame; }
+
+Vec2 Director::getVisibleOrigin() const { return view ? view->getVisibleOrigin() : Vec2(); }
+
+void Director::runWithScene(Scene* scene) {
+    if (runningScene) {
+        replaceScene(scene);
+        return;
+    }
+    if (!scene) return;
+    scene->retain();
+    runningScene = scene;
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (scene == runningScene) return;
+    Scene* old = runningScene;
+    runningScene = nullptr;
+    if (old) {
+        old->onExit();
+        // The pool holds our reference until the frame ends.
+        old->autorelease();
+    }
+    runWithScene(scene);
+}
+
+void Director::stepFrame(float dt) {
+    if (!animating) return;
+    if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
+    lastDeltaTime = dt;
+    ++totalFrames;
+
+#ifdef PEBBLE_HAVE_EVENTS
+    getEventDispatcher().dispatchQueued();
+#endif
+    ActionManager::getInstance().update(dt);
+    Scheduler::getInstance().update(dt);
+    if (renderer && runningScene) {
+        const Size frame = view ? view->getFrameSize() : kDefaultFrame;
+        renderer->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), kClearColor);
+        runningScene->render(*renderer);
+        renderer->endFrame();
+    }
+    AutoreleasePool::getInstance().drain();
+}
+
+void Director::reset() {
+    if (runningScene) {
+        Scene* old = runningScene;
+        runningScene = nullptr;
+        old->onExit();
+        old->release();
+    }
+    ActionManager::getInstance().removeAllActions();
+    Scheduler::getInstance().clear();
+#ifdef PEBBLE_HAVE_EVENTS
+    getEventDispatcher().removeAllListeners();
+    getEventDispatcher().clearQueue();
+#endif
+    AutoreleasePool::getInstance().drain();
+    setOpenGLView(nullptr);
+    renderer = nullptr;
+    animationInterval = 1.0f / 60.0f;
+    displayStats = false;
+    animating = true;
+    totalFrames = 0;
+    lastDeltaTime = 0.0f;
+    engine::setContentScaleFactor(1.0f);
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// LaunchOptions: how the host asks the game to start: straight into a run or through the
+// splash, with or without the built-in player, and the random seed it used. The host
+// fills the record before the game launches; the game reads it and decides what each
+// option means. It carries no behaviour of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace engine {
+
+struct LaunchOptions {
+    enum class Start {
+        Splash,  // the normal start-up: splash, then the start page
+        Game,    // straight into a run of world 1
+    };
+
+    Start start = Start::Splash;
+    bool autoplay = false;  // the built-in player swipes and taps
+    uint64_t seed = 1;      // the seed of engine::random() (the generator's own default)
+
+    // The record of this process (defaults until the host fills it).
+    static LaunchOptions& current();
+
+    // "splash" / "game" ↔ Start; other texts give nothing.
+    static std::optional<Start> parseStart(std::string_view text);
+    static std::string_view startName(Start start);
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "engine/core/FileUtils.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/core/Plist.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// $XDG_DATA_HOME/pebbleHoppers/, else ~/.local/share/pebbleHoppers/. A relative
+// XDG_DATA_HOME is ignored as the XDG rules say; without a home the temp directory serves.
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + "pebbleHoppers/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return withTrailingSlash(home) + ".local/share/pebbleHoppers/";
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    return withTrailingSlash(ec ? std::string("/tmp") : temp.string()) + "pebbleHoppers/";
+}
+
+std::string normalizeSeparators(std::string_view name) {
+    std::string s(name);
+    for (char& c : s) {
+        if (c == '\\') c = '/';
+    }
+    return s;
+}
+
+// The real location of `path` with symlinks resolved as far as it exists, or "" on error.
+fs::path realPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(path, ec);
+    if (ec) return fs::path();
+    // "/a/b/" would keep an empty last element that no file path shares.
+    if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();
+    return real;
+}
+
+bool isWithin(const fs::path& realFile, const fs::path& realBase) {
+    if (realFile.empty() || realBase.empty()) return false;
+    auto file = realFile.begin();
+    for (auto base = realBase.begin(); base != realBase.end(); ++base, ++file) {
+        if (file == realFile.end() || *file != *base) return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, std::string_view contents) {
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileUtils::FileUtils() : writablePath(defaultWritablePath()) {}
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setResourceRoot(std::string path) {
+    resourceRoot = path.empty() ? std::string(".") : std::move(path);
+    clearCache();
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    searchPaths = std::move(paths);
+    clearCache();
+}
+
+void FileUtils::addSearchPath(std::string path, bool front) {
+    if (front) {
+        searchPaths.insert(searchPaths.begin(), std::move(path));
+    } else {
+        searchPaths.push_back(std::move(path));
+    }
+    clearCache();
+}
+
+void FileUtils::setWritablePath(std::string path) {
+    writablePath = path.empty() ? defaultWritablePath() : withTrailingSlash(std::move(path));
+    clearCache();
+}
+
+bool FileUtils::isSafeRelativeName(std::string_view name) {
+    if (name.empty()) return false;
+    if (name.find('\0') != std::string_view::npos) return false;  // would cut the name short
+    if (name.front() == '/' || name.front() == '\\') return false;
+    // "C:..." is absolute where drive letters exist; it has no place in our data either.
+    if (name.size() >= 2 && name[1] == ':') return false;
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string FileUtils::resolve(const std::string& name) const {
+    const fs::path root(resourceRoot);
+    std::vector<fs::path> trustedBases{realPath(root)};
+    if (!writablePath.empty()) trustedBases.push_back(realPath(writablePath));
+
+    std::vector<fs::path> candidates;
+    candidates.reserve(searchPaths.size() + 1);
+    for (const std::string& searchPath : searchPaths) {
+        const fs::path base(searchPath);
+        if (base.is_absolute()) {
+            trustedBases.push_back(realPath(base));
+            candidates.push_back(base / name);
+        } else {
+            candidates.push_back(root / base / name);
+        }
+    }
+    candidates.push_back(root / name);
+
+    for (const fs::path& candidate : candidates) {
+        std::error_code ec;
+        if (!fs::is_regular_file(candidate, ec)) continue;
+        // A symlink that leads outside every trusted directory counts as missing.
+        const fs::path real = realPath(candidate);
+        for (const fs::path& base : trustedBases) {
+            if (isWithin(real, base)) return candidate.lexically_normal().string();
+        }
+    }
+    return std::string();
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+    if (!isSafeRelativeName(name)) return std::string();
+    std::string key = normalizeSeparators(name);
+    if (const auto it = fullPathCache.find(key); it != fullPathCache.end()) return it->second;
+    std::string full = resolve(key);
+    if (!full.empty()) fullPathCache.emplace(std::move(key), full);
+    return full;
+}
+
+bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
+
+std::string FileUtils::getStringFromFile(std::string_view name) const {
+    const std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string();
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::string();
+    return contents;
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(std::string_view name) const {
+    const std::string contents = getStringFromFile(name);
+    return std::vector<uint8_t>(contents.begin(), contents.end());
+}
+
+ValueMap FileUtils::getValueMapFromFile(std::string_view name) const {
+    return plist::parseMap(getStringFromFile(name));
+}
+
+ValueVector FileUtils::getValueVectorFromFile(std::string_view name) const {
+    return plist::parseVector(getStringFromFile(name));
+}
+
+bool FileUtils::writeStringToWritableFile(std::string_view name, std::string_view contents) const {
+    if (!isSafeRelativeName(name) || writablePath.empty()) return false;
+    const fs::path target = (fs::path(writablePath) / normalizeSeparators(name)).lexically_normal();
+    if (!target.has_filename()) return false;  // "dir/" names a directory, not a file
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return false;
+    // A symlinked folder inside the writable directory must not carry the write elsewhere.
+    if (!isWithin(realPath(target.parent_path()), realPath(writablePath))) return false;
+
+    // Write a temporary file next to the target and rename it over: a crash leaves either
+    // the old file or the new one, never half of one.
+    const std::string temp = target.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#include "engine/render/null/NullBackend.h"
+
+#include <cassert>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+// Handles are unique across every null backend of the process, so that two renderers
+// alive at once never see the same handle.
+uint64_t gNextHandle = 1;
+
+}  // namespace
+
+void NullBackend::beginFrame(int widthPixels, int heightPixels) {
+    assert(!inFrame && "beginFrame inside a frame");
+    ++frames;
+    frameWidth = widthPixels;
+    frameHeight = heightPixels;
+    currentTarget = 0;
+    inFrame = true;
+}
+
+void NullBackend::endFrame() {
+    assert(inFrame && "endFrame without beginFrame");
+    inFrame = false;
+}
+
+void NullBackend::clear(Color4F, bool clearColor, bool clearDepthStencil) {
+    if (clearColor || clearDepthStencil) ++clears;
+}
+
+void NullBackend::prepareTexture(Texture2D& texture) {
+    if (texture.getBackendHandle() != 0) return;
+    const uint64_t handle = gNextHandle++;
+    texture.setBackendHandle(handle);
+    liveTextures.insert(handle);
+    ++uploads;
+}
+
+void NullBackend::releaseTexture(uint64_t handle) { liveTextures.erase(handle); }
+
+uint64_t NullBackend::createProgram(std::string_view vertexSource, std::string_view fragmentSource,
+                                    std::string* error) {
+    if (vertexSource.empty() || fragmentSource.empty()) {
+        if (error != nullptr) *error = "empty shader source";
+        return 0;
+    }
+    const uint64_t handle = gNextHandle++;
+    livePrograms.insert(handle);
+    return handle;
+}
+
+void NullBackend::releaseProgram(uint64_t program) { livePrograms.erase(program); }
+
+uint64_t NullBackend::createTarget(Texture2D& colour, bool) {
+    // The colour texture becomes drawable like any other texture.
+    prepareTexture(colour);
+    const uint64_t handle = gNextHandle++;
+    liveTargets.insert(handle);
+    return handle;
+}
+
+void NullBackend::releaseTarget(uint64_t target) { liveTargets.erase(target); }
+
+void NullBackend::draw(const DrawBatch& batch) {
+    ++draws;
+    verticesDrawn += batch.vertexCount;
+}
+
+bool NullBackend::readPixels(int, int, int, int, uint8_t*) { return false; }
+
+}  // namespace engine

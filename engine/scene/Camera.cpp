@@ -1,0 +1,46 @@
+#include "engine/scene/Camera.h"
+
+#include <new>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/app/Director.h"
+
+namespace engine {
+
+Camera* Camera::create() {
+    const Size win = Director::getInstance().getWinSize();
+    return createOrthographic(win.width, win.height);
+}
+
+Camera* Camera::createOrthographic(float width, float height, float nearPlane, float farPlane) {
+    auto* camera = new (std::nothrow) Camera();
+    if (camera && camera->initOrthographic(width, height, nearPlane, farPlane)) {
+        camera->autorelease();
+        return camera;
+    }
+    if (camera) camera->release();
+    return nullptr;
+}
+
+bool Camera::initOrthographic(float width, float height, float nearPlane, float farPlane) {
+    if (!Node::init()) return false;
+    if (!(width > 0.0f) || !(height > 0.0f) || !(farPlane != nearPlane)) return false;
+    projectionMatrix = glm::ortho(0.0f, width, 0.0f, height, nearPlane, farPlane);
+    return true;
+}
+
+glm::mat4 Camera::getViewMatrix() const { return glm::inverse(getNodeToWorldTransform()); }
+
+glm::mat4 Camera::getViewProjectionMatrix() const { return projectionMatrix * getViewMatrix(); }
+
+void Camera::visit(Renderer&, const glm::mat4&, uint32_t) {}
+
+void Camera::describe(std::vector<std::pair<std::string, std::string>>& fields) const {
+    Node::describe(fields);
+    fields.emplace_back("cameraFlag", std::to_string(static_cast<unsigned>(cameraFlag)));
+    fields.emplace_back("depth", std::to_string(depth));
+}
+
+}  // namespace engine

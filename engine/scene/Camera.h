@@ -1,0 +1,56 @@
+// Camera: a node that gives one drawing pass of its scene. It has a camera flag (nodes
+// whose camera mask holds that flag are drawn by it), a depth (passes run from the lowest
+// depth up) and a projection; its view is the inverse of its own world transform, so
+// moving, scaling or rotating the camera moves the picture the other way. Cameras are not
+// drawn themselves and only count when they are direct children of a scene.
+#pragma once
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Camera : public Node {
+public:
+    // Depth range of the orthographic projections, in design units along z (positive z
+    // is towards the viewer).
+    static constexpr float kDefaultNearPlane = -4096.0f;
+    static constexpr float kDefaultFarPlane = 4096.0f;
+
+    // Orthographic over the window's design size: x 0..W, y 0..H, y up (autoreleased).
+    static Camera* create();
+    // Orthographic over 0..width × 0..height (autoreleased).
+    static Camera* createOrthographic(float width, float height, float nearPlane = kDefaultNearPlane,
+                                      float farPlane = kDefaultFarPlane);
+
+    bool initOrthographic(float width, float height, float nearPlane, float farPlane);
+
+    void setCameraFlag(CameraFlag flag) { cameraFlag = flag; }
+    CameraFlag getCameraFlag() const { return cameraFlag; }
+    // Passes are drawn from the lowest depth up (default 0, as the scene's own camera).
+    void setDepth(int d) { depth = d; }
+    int getDepth() const { return depth; }
+
+    void setProjectionMatrix(const glm::mat4& projection) { projectionMatrix = projection; }
+    const glm::mat4& getProjectionMatrix() const { return projectionMatrix; }
+    // View ← world: the inverse of the camera's world transform.
+    glm::mat4 getViewMatrix() const;
+    // Clip ← world.
+    glm::mat4 getViewProjectionMatrix() const;
+
+    // Cameras draw nothing and are skipped by the visit of their parent.
+    void visit(Renderer& renderer, const glm::mat4& parentTransform, uint32_t parentFlags) override;
+
+    std::string_view getTypeName() const override { return "Camera"; }
+    void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
+
+protected:
+    Camera() = default;
+
+    CameraFlag cameraFlag = CameraFlag::Default;
+    int depth = 0;
+    glm::mat4 projectionMatrix{1.0f};
+};
+
+}  // namespace engine

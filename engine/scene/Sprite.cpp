@@ -1,0 +1,257 @@
+#include "engine/scene/Sprite.h"
+
+#include <new>
+#include <utility>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/JsonString.h"
+
+namespace engine {
+
+namespace {
+
+template <typename Init>
+Sprite* finishCreate(Sprite* sprite, Init&& init) {
+    if (sprite != nullptr && std::forward<Init>(init)(sprite)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    if (sprite != nullptr) sprite->release();
+    return nullptr;
+}
+
+}  // namespace
+
+Sprite::Sprite() { anchorPoint = Vec2(0.5f, 0.5f); }
+
+Sprite* Sprite::create() {
+    return finishCreate(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
+}
+
+Sprite* Sprite::create(std::string_view imagePath) {
+    return finishCreate(new (std::nothrow) Sprite(), [imagePath](Sprite* s) { return s->initWithFile(imagePath); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* tex) {
+    return finishCreate(new (std::nothrow) Sprite(), [tex](Sprite* s) { return s->initWithTexture(tex); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* tex, const Rect& rectInPoints, bool rotated) {
+    return finishCreate(new (std::nothrow) Sprite(),
+                        [&](Sprite* s) { return s->initWithTexture(tex, rectInPoints, rotated); });
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    return finishCreate(new (std::nothrow) Sprite(), [frame](Sprite* s) { return s->initWithSpriteFrame(frame); });
+}
+
+Sprite* Sprite::createWithSpriteFrameName(std::string_view frameName) {
+    return finishCreate(new (std::nothrow) Sprite(),
+                        [frameName](Sprite* s) { return s->initWithSpriteFrameName(frameName); });
+}
+
+bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(std::string_view imagePath) {
+    Texture2D* tex = TextureCache::getInstance().addImage(imagePath);
+    return tex != nullptr && initWithTexture(tex);
+}
+
+bool Sprite::initWithTexture(Texture2D* tex) {
+    if (tex == nullptr) return false;
+    const Size size = tex->getContentSize();
+    return initWithTexture(tex, Rect(0.0f, 0.0f, size.width, size.height), false);
+}
+
+bool Sprite::initWithTexture(Texture2D* tex, const Rect& rectInPoints, bool rotated) {
+    // Node::init, not init(): a subclass's init() may itself call these initialisers.
+    if (tex == nullptr || !Node::init()) return false;
+    texture.reset(tex);
+    applyTextureRect(rectInPoints, rotated, rectInPoints.size, Vec2());
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (frame == nullptr || frame->getTexture() == nullptr || !Node::init()) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrameName(std::string_view frameName) {
+    return initWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(frameName));
+}
+
+void Sprite::setTexture(Texture2D* tex) {
+    if (tex == texture.get()) return;
+    // Held first: the sprite frame may hold the only other reference to `tex`.
+    Ref<Texture2D> keep(tex);
+    spriteFrame = nullptr;
+    texture = std::move(keep);
+    if (texture && rect.size.width == 0.0f && rect.size.height == 0.0f) {
+        const Size size = texture->getContentSize();
+        applyTextureRect(Rect(0.0f, 0.0f, size.width, size.height), false, size, Vec2());
+    }
+    quadDirty = true;
+}
+
+void Sprite::setTextureRect(const Rect& rectInPoints) { setTextureRect(rectInPoints, false, rectInPoints.size); }
+
+void Sprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize) {
+    spriteFrame = nullptr;
+    applyTextureRect(rectInPoints, rotated, untrimmedSize, Vec2());
+}
+
+void Sprite::applyTextureRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize, Vec2 offset) {
+    rect = rectInPoints;
+    rectRotated = rotated;
+    frameOffset = offset;
+    Node::setContentSize(untrimmedSize);
+    quadDirty = true;
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame == nullptr) return;
+    Ref<SpriteFrame> keep(frame);
+    texture.reset(frame->getTexture());
+    const Rect frameRect = frame->getRect();
+    Size original = frame->getOriginalSize();
+    if (original.width <= 0.0f || original.height <= 0.0f) original = frameRect.size;
+    applyTextureRect(frameRect, frame->isRotated(), original, frame->getOffset());
+    spriteFrame = std::move(keep);
+}
+
+void Sprite::setFlippedX(bool flipped) {
+    if (flipped == flippedX) return;
+    flippedX = flipped;
+    quadDirty = true;
+}
+
+void Sprite::setFlippedY(bool flipped) {
+    if (flipped == flippedY) return;
+    flippedY = flipped;
+    quadDirty = true;
+}
+
+void Sprite::setUniform(const UniformValue& value) {
+    for (UniformValue& u : uniforms) {
+        if (u.name == value.name) {
+            u = value;
+            return;
+        }
+    }
+    uniforms.push_back(value);
+}
+
+void Sprite::setContentSize(Size size) {
+    Node::setContentSize(size);
+    quadDirty = true;
+}
+
+void Sprite::updateLocalQuad() {
+    quadDirty = false;
+    const float w = rect.size.width;
+    const float h = rect.size.height;
+
+    // The trimmed quad is centred in the content size, moved by the frame's offset; a flip
+    // mirrors that placement too.
+    offsetPosition = Vec2((contentSize.width - w) * 0.5f + frameOffset.x, (contentSize.height - h) * 0.5f + frameOffset.y);
+    float x0 = offsetPosition.x;
+    float y0 = offsetPosition.y;
+    if (flippedX) x0 = contentSize.width - offsetPosition.x - w;
+    if (flippedY) y0 = contentSize.height - offsetPosition.y - h;
+    const float x1 = x0 + w;
+    const float y1 = y0 + h;
+    localQuad[0].x = x0; localQuad[0].y = y1;  // top-left
+    localQuad[1].x = x0; localQuad[1].y = y0;  // bottom-left
+    localQuad[2].x = x1; localQuad[2].y = y1;  // top-right
+    localQuad[3].x = x1; localQuad[3].y = y0;  // bottom-right
+
+    // Texture coordinates: (0, 0) is the image's top-left; beyond 1 the sampler's wrap
+    // decides (a rectangle larger than the image repeats it).
+    float tw = 1.0f;
+    float th = 1.0f;
+    if (texture) {
+        const Size size = texture->getContentSize();
+        if (size.width > 0.0f) tw = size.width;
+        if (size.height > 0.0f) th = size.height;
+    }
+    struct Uv { float u, v; };
+    Uv tl, bl, tr, br;
+    if (!rectRotated) {
+        const float left = rect.origin.x / tw;
+        const float right = (rect.origin.x + w) / tw;
+        const float top = rect.origin.y / th;
+        const float bottom = (rect.origin.y + h) / th;
+        tl = {left, top};
+        bl = {left, bottom};
+        tr = {right, top};
+        br = {right, bottom};
+    } else {
+        // Stored turned 90° clockwise: the region is h wide and w high, and the sprite's
+        // left edge runs along the region's top edge.
+        const float left = rect.origin.x / tw;
+        const float right = (rect.origin.x + h) / tw;
+        const float top = rect.origin.y / th;
+        const float bottom = (rect.origin.y + w) / th;
+        bl = {left, top};
+        tl = {right, top};
+        br = {left, bottom};
+        tr = {right, bottom};
+    }
+    if (flippedX) {
+        std::swap(tl, tr);
+        std::swap(bl, br);
+    }
+    if (flippedY) {
+        std::swap(tl, bl);
+        std::swap(tr, br);
+    }
+    localQuad[0].u = tl.u; localQuad[0].v = tl.v;
+    localQuad[1].u = bl.u; localQuad[1].v = bl.v;
+    localQuad[2].u = tr.u; localQuad[2].v = tr.v;
+    localQuad[3].u = br.u; localQuad[3].v = br.v;
+}
+
+void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
+    if (!texture) return;
+    if (quadDirty) updateLocalQuad();
+
+    QuadCommand quad;
+    quad.texture = texture.get();
+    quad.program = program;
+    quad.uniforms = uniforms.empty() ? nullptr : &uniforms;
+    quad.blend = blendFunc;
+    // Premultiplied: the colour channels carry the opacity.
+    const unsigned alpha = displayedOpacity;
+    const auto premultiply = [alpha](uint8_t c) { return static_cast<uint8_t>((c * alpha + 127u) / 255u); };
+    const uint8_t r = premultiply(displayedColor.r);
+    const uint8_t g = premultiply(displayedColor.g);
+    const uint8_t b = premultiply(displayedColor.b);
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& local = localQuad[i];
+        Vertex& out = quad.vertices[i];
+        out.x = m[0][0] * local.x + m[1][0] * local.y + m[3][0];
+        out.y = m[0][1] * local.x + m[1][1] * local.y + m[3][1];
+        out.z = m[0][2] * local.x + m[1][2] * local.y + m[3][2];
+        out.r = r;
+        out.g = g;
+        out.b = b;
+        out.a = static_cast<uint8_t>(alpha);
+        out.u = local.u;
+        out.v = local.v;
+    }
+    renderer.addQuad(quad);
+}
+
+void Sprite::describe(std::vector<std::pair<std::string, std::string>>& fields) const {
+    Node::describe(fields);
+    if (spriteFrame && !spriteFrame->getName().empty()) {
+        fields.emplace_back("frame", jsonQuote(spriteFrame->getName()));
+    } else if (texture) {
+        fields.emplace_back("texture", jsonQuote(texture->getPath()));
+    }
+}
+
+}  // namespace engine
