@@ -7,31 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/core/Format.h"
 
 namespace engine {
 
 namespace {
-
-// Several surfaces may share one EGL display (the platform hands back the same one);
-// it is terminated when the last of them goes, not under the others' feet.
-std::unordered_map<EGLDisplay, int>& displayUsers() {
-    static std::unordered_map<EGLDisplay, int> users;
-    return users;
-}
-
-void retainDisplay(EGLDisplay display) { ++displayUsers()[display]; }
-
-void releaseDisplay(EGLDisplay display) {
-    auto found = displayUsers().find(display);
-    if (found == displayUsers().end()) return;
-    if (--found->second == 0) {
-        displayUsers().erase(found);
-        eglTerminate(display);
-    }
-}
 
 bool hasExtension(const char* list, const char* name) {
     if (!list) return false;
@@ -78,6 +59,9 @@ std::unique_ptr<HeadlessEglSurface> HeadlessEglSurface::create(int widthPixels, 
     }
 
     std::unique_ptr<HeadlessEglSurface> surface(new HeadlessEglSurface());
+    // The display is initialised once and never terminated: the platform hands every
+    // surface the same one, and terminating it would pull it from under the others and
+    // unload the driver, which loses memory inside it each time.
     surface->depthStencilWanted = attrs.depthBits > 0 || attrs.stencilBits > 0;
 
     bool surfaceless = true;
@@ -88,7 +72,6 @@ std::unique_ptr<HeadlessEglSurface> HeadlessEglSurface::create(int widthPixels, 
         if (display == EGL_NO_DISPLAY) return fail("no EGL display");
         if (!eglInitialize(display, nullptr, nullptr)) return fail(eglErrorText("eglInitialize"));
     }
-    retainDisplay(display);
     surface->display = display;
     surface->platform = surfaceless ? "surfaceless" : "default display + pbuffer";
 
@@ -133,10 +116,11 @@ HeadlessEglSurface::~HeadlessEglSurface() {
         if (colourBuffer) glDeleteRenderbuffers(1, &colourBuffer);
         if (depthStencilBuffer) glDeleteRenderbuffers(1, &depthStencilBuffer);
     }
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglGetCurrentContext() == context) {
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     if (pbuffer) eglDestroySurface(display, pbuffer);
     if (context) eglDestroyContext(display, context);
-    releaseDisplay(display);
 }
 
 bool HeadlessEglSurface::makeCurrent() {
