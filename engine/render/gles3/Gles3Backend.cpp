@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/BackendResources.h"
 #include "engine/render/gles3/SpriteShaders.h"
 
 namespace engine {
@@ -193,6 +194,7 @@ bool Gles3Backend::initialise(std::string* error) {
 }
 
 Gles3Backend::~Gles3Backend() {
+    forgetBackendResources(*this);
     if (!surface || !surface->makeCurrent()) return;
     for (auto& [name, program] : programs) glDeleteProgram(name);
     for (auto& [framebuffer, target] : targets) {
