@@ -53,7 +53,8 @@ FormatArg toFormatArg(const T& value) {
         a.d = static_cast<double>(value);
     } else if constexpr (std::is_same_v<D, std::nullptr_t>) {
         a.kind = FormatArg::Kind::Pointer;
-    } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+    } else if constexpr (std::is_same_v<std::remove_cv_t<T>, const char*> ||
+                         std::is_same_v<std::remove_cv_t<T>, char*>) {
         // A null C string prints as printf prints it instead of reading address zero.
         a.kind = FormatArg::Kind::String;
         a.s = value ? std::string_view(value) : std::string_view("(null)");

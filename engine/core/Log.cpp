@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -32,10 +33,15 @@ void writeToStderr(LogPriority priority, std::string_view tag, std::string_view 
 void dispatch(LogPriority priority, std::string_view tag, std::string_view message) {
     LogState& s = state();
     if (s.stderrEnabled) writeToStderr(priority, tag, message);
-    // A sink may add or remove sinks (or log) while it runs, so each one is copied out
-    // before the call instead of iterating over the live list.
-    for (std::size_t i = 0; i < s.sinks.size(); ++i) {
-        const LogSink sink = s.sinks[i].sink;
+    // A sink may add or remove sinks while it runs, so it is called through a copy and the
+    // walk resumes after its id: ids grow along the list, which keeps that well defined.
+    int lastId = 0;
+    while (true) {
+        const auto next = std::upper_bound(s.sinks.begin(), s.sinks.end(), lastId,
+                                           [](int id, const SinkEntry& e) { return id < e.id; });
+        if (next == s.sinks.end()) break;
+        lastId = next->id;
+        const LogSink sink = next->sink;
         sink(priority, tag, message);
     }
 }

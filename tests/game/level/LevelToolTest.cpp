@@ -1,0 +1,122 @@
+// The level inspector as a program: the records table of the worked example, every kind
+// of finding of the checker and its exit status. (The shipped levels are checked by a
+// CTest test of the tool itself.)
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the built tool from `dir` with `arguments`; stderr is dropped.
+ToolRun runTool(const std::string& dir, const std::string& arguments) {
+    const std::string command = "cd '" + dir + "' && '" PEBBLE_BIN_DIR "/pebble-levels' " +
+                                arguments + " 2>/dev/null";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+const std::string kLevels = PEBBLE_TEST_DATA_DIR "/levels";
+
+TEST(LevelTool, RecordsPrintTheWorkedExampleAndTheNextLevelStart) {
+    const ToolRun run = runTool(kLevels, "records --resources worked --world 1 --level 1 --count 2");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "index\tlevel\tx\ty\twidth\tslope\tmessage\tobjects\n"
+              "0\t1\t-5\t0\t5\t0\t\t0\n"
+              "1\t1\t0\t0\t5\t0\t\t0\n"
+              "2\t-1\t5\t0\t4\t0\t\t0\n"
+              "3\t-1\t9\t1\t3\t1\tSWIPE UP\t0\n"
+              "4\t-1\t12\t2\t6\t0\t\t2\n"
+              "5\t2\t18\t2\t5\t0\t\t0\n"
+              "6\t-1\t23\t-1\t2\t0\t\t0\n"
+              "7\t-1\t25\t-1\t0\t0\tNOW RUN\t0\n"
+              "8\t-1\t25\t-1\t3\t0\t\t0\n");
+}
+
+TEST(LevelTool, RecordsRejectBadArguments) {
+    for (const char* arguments :
+         {"records --world 1 --level 1", "records --resources worked --world x --level 1",
+          "records --resources worked --world 1 --level 1 --count 0",
+          "records --resources missing-folder --world 1 --level 1", "frobnicate", ""}) {
+        SCOPED_TRACE(arguments);
+        const ToolRun run = runTool(kLevels, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(LevelTool, CheckReportsEveryKindOfFinding) {
+    const ToolRun run = runTool(kLevels + "/check", "check bad.xml");
+    EXPECT_EQ(run.status, 1);
+    const std::string colour =
+        ": a colour is a list of three numbers (red, green, blue); the default colour is used "
+        "instead\n";
+    const std::string unknown = ": unknown key: the game does not read it\n";
+    EXPECT_EQ(run.out,
+              "bad.xml: World" + unknown +
+              "bad.xml: settings.defaultBlockColor" + colour +
+              "bad.xml: settings.selectedBlockColor" + colour +
+              "bad.xml: settings.speed: expected a number, found a string\n"
+              "bad.xml: settings.tint" + unknown +
+              "bad.xml: world[0].speedfaktor" + unknown +
+              "bad.xml: world[0].width: expected an integer, found a real\n"
+              "bad.xml: world[0].message: \"SWIPE Up\" is not a hint the game shows "
+              "(\"SWIPE UP\", \"SWIPE DOWN\", \"NOW RUN\")\n"
+              "bad.xml: world[1]: expected a dictionary, found a string\n"
+              "bad.xml: world[2].gameEnviroment.angel" + unknown +
+              "bad.xml: world[2].objects[0].id: \"rok\" is not defined in "
+              "settings/obstacles.xml\n"
+              "bad.xml: world[2].objects[1].type: \"decoration\" is not placed by the game "
+              "(only \"obstacle\" and \"pickup\" are)\n"
+              "bad.xml: world[2].objects[2].type: missing: the game does not place this object\n"
+              "bad.xml: world[2].objects[3].id: missing: the pickup has no definition, so it is "
+              "invisible and never collides\n"
+              "bad.xml: world[2].objects[4].x: expected a number, found a string\n"
+              "bad.xml: world[2].objects[5]: expected a dictionary, found a string\n"
+              "bad.xml: world[3].decoration: expected a list, found a dictionary\n");
+}
+
+TEST(LevelTool, CheckExitStatusSaysCleanFindingsOrUnreadable) {
+    struct Case {
+        const char* arguments;
+        int status;
+        bool output;
+    };
+    const Case cases[] = {
+        {"check clean.xml", 0, false},
+        {"check clean.xml bad.xml", 1, true},
+        {"check missing.xml", 2, false},
+        {"check not-a-plist.xml", 2, false},
+        {"check bad.xml missing.xml", 2, true},  // findings still printed
+        {"check ../nosettings/clean.xml", 2, false},  // no settings folder above it
+        {"check --resources . ../nosettings/clean.xml", 0, false},
+        {"check", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = runTool(kLevels + "/check", c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(!run.out.empty(), c.output) << run.out;
+    }
+}
+
+}  // namespace

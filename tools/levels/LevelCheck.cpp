@@ -1,0 +1,233 @@
+#include "LevelCheck.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/core/Format.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace levels {
+
+namespace {
+
+enum class Expect { Integer, Number, Text, List, Map, Colour };
+
+struct Key {
+    std::string_view name;
+    Expect expect;
+};
+
+constexpr std::array kRootKeys{Key{"settings", Expect::Map}, Key{"world", Expect::List}};
+constexpr std::array kSettingsKeys{Key{"speed", Expect::Number},
+                                   Key{"selectedBlockColor", Expect::Colour},
+                                   Key{"defaultBlockColor", Expect::Colour}};
+constexpr std::array kBlockKeys{
+    Key{"y", Expect::Integer},        Key{"width", Expect::Integer},
+    Key{"slope", Expect::Integer},    Key{"scale", Expect::Number},
+    Key{"speedFaktor", Expect::Number}, Key{"gameAngle", Expect::Number},
+    Key{"message", Expect::Text},     Key{"objects", Expect::List},
+    Key{"gameEnviroment", Expect::Map}, Key{"decoration", Expect::List}};
+constexpr std::array kObjectKeys{Key{"type", Expect::Text}, Key{"id", Expect::Text},
+                                 Key{"x", Expect::Number}, Key{"y", Expect::Number}};
+constexpr std::array kEnviromentKeys{Key{"speed", Expect::Number}, Key{"scale", Expect::Number},
+                                     Key{"scaleTime", Expect::Number},
+                                     Key{"angle", Expect::Number},
+                                     Key{"angleTime", Expect::Number}};
+// The hints that the game draws; any other text shows nothing.
+constexpr std::array<std::string_view, 3> kMessages{"SWIPE UP", "SWIPE DOWN", "NOW RUN"};
+
+bool isNumber(const Value& v) { return v.isNumber(); }
+
+std::string_view describe(Expect expect) {
+    switch (expect) {
+        case Expect::Integer: return "an integer";
+        case Expect::Number: return "a number";
+        case Expect::Text: return "a string";
+        case Expect::List: return "a list";
+        case Expect::Map: return "a dictionary";
+        case Expect::Colour: return "a colour";
+    }
+    return "";
+}
+
+class Checker {
+public:
+    explicit Checker(const KnownIds& ids_) : ids(ids_) {}
+
+    std::vector<Finding> run(const ValueMap& root) {
+        checkKeys(root, "", kRootKeys);
+        if (const auto settings = root.find("settings");
+            settings != root.end() && settings->second.getType() == Value::Type::Map) {
+            checkKeys(settings->second.asValueMap(), "settings", kSettingsKeys);
+        }
+        const auto world = root.find("world");
+        if (world == root.end()) {
+            add("world", "missing: the file has no blocks, and the run repeats level 1 here");
+        } else if (world->second.getType() == Value::Type::Vector) {
+            const ValueVector& blocks = world->second.asValueVector();
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                checkBlock(blocks[i], indexed("world", i));
+            }
+        }
+        return std::move(findings);
+    }
+
+private:
+    static std::string join(const std::string& parent, std::string_view key) {
+        return parent.empty() ? std::string(key) : parent + "." + std::string(key);
+    }
+    static std::string indexed(const std::string& path, size_t i) {
+        return engine::formatString("%s[%d]", path, static_cast<int>(i));
+    }
+
+    void add(std::string path, std::string message) {
+        findings.push_back({std::move(path), std::move(message)});
+    }
+
+    // True when the value has the expected type; otherwise records why not.
+    bool checkType(const Value& value, Expect expect, const std::string& path) {
+        bool ok = false;
+        switch (expect) {
+            case Expect::Integer: ok = value.getType() == Value::Type::Int; break;
+            case Expect::Number: ok = isNumber(value); break;
+            case Expect::Text: ok = value.getType() == Value::Type::String; break;
+            case Expect::List: ok = value.getType() == Value::Type::Vector; break;
+            case Expect::Map: ok = value.getType() == Value::Type::Map; break;
+            case Expect::Colour: return checkColour(value, path);
+        }
+        if (!ok) {
+            add(path, engine::formatString("expected %s, found %s", describe(expect),
+                                           describeValue(value)));
+        }
+        return ok;
+    }
+
+    static std::string describeValue(const Value& value) {
+        switch (value.getType()) {
+            case Value::Type::Int: return "an integer";
+            case Value::Type::Float:
+            case Value::Type::Double: return "a real";
+            case Value::Type::String: return "a string";
+            case Value::Type::Vector: return "a list";
+            case Value::Type::Map: return "a dictionary";
+            case Value::Type::Bool: return "a boolean";
+            case Value::Type::Null: return "an element the reader does not know";
+        }
+        return "";
+    }
+
+    bool checkColour(const Value& value, const std::string& path) {
+        const ValueVector& list = value.asValueVector();
+        bool ok = value.getType() == Value::Type::Vector && list.size() == 3;
+        for (const Value& channel : list) {
+            ok = ok && isNumber(channel);
+        }
+        if (!ok) {
+            add(path, "a colour is a list of three numbers (red, green, blue); the default "
+                      "colour is used instead");
+        }
+        return ok;
+    }
+
+    template <size_t N>
+    void checkKeys(const ValueMap& map, const std::string& path, const std::array<Key, N>& keys) {
+        for (const auto& [name, value] : map) {
+            const Key* known = nullptr;
+            for (const Key& key : keys) {
+                if (key.name == name) {
+                    known = &key;
+                }
+            }
+            if (!known) {
+                add(join(path, name), "unknown key: the game does not read it");
+                continue;
+            }
+            checkType(value, known->expect, join(path, name));
+        }
+    }
+
+    void checkBlock(const Value& block, const std::string& path) {
+        if (!checkType(block, Expect::Map, path)) {
+            return;
+        }
+        const ValueMap& map = block.asValueMap();
+        checkKeys(map, path, kBlockKeys);
+        if (const auto it = map.find("message");
+            it != map.end() && it->second.getType() == Value::Type::String) {
+            const std::string& text = it->second.asString();
+            bool shown = false;
+            for (std::string_view message : kMessages) {
+                shown = shown || message == text;
+            }
+            if (!shown) {
+                add(join(path, "message"),
+                    engine::formatString("\"%s\" is not a hint the game shows (\"SWIPE UP\", "
+                                         "\"SWIPE DOWN\", \"NOW RUN\")",
+                                         text));
+            }
+        }
+        if (const auto it = map.find("gameEnviroment");
+            it != map.end() && it->second.getType() == Value::Type::Map) {
+            checkKeys(it->second.asValueMap(), join(path, "gameEnviroment"), kEnviromentKeys);
+        }
+        if (const auto it = map.find("objects");
+            it != map.end() && it->second.getType() == Value::Type::Vector) {
+            const ValueVector& objects = it->second.asValueVector();
+            for (size_t i = 0; i < objects.size(); ++i) {
+                checkObject(objects[i], indexed(join(path, "objects"), i));
+            }
+        }
+    }
+
+    void checkObject(const Value& object, const std::string& path) {
+        if (!checkType(object, Expect::Map, path)) {
+            return;
+        }
+        const ValueMap& map = object.asValueMap();
+        checkKeys(map, path, kObjectKeys);
+        const auto type = map.find("type");
+        const std::string typeName = type == map.end() ? std::string() : type->second.asString();
+        const std::set<std::string, std::less<>>* catalogue = nullptr;
+        std::string_view file;
+        if (typeName == "obstacle") {
+            catalogue = &ids.obstacles;
+            file = "settings/obstacles.xml";
+        } else if (typeName == "pickup") {
+            catalogue = &ids.pickups;
+            file = "settings/pickups.xml";
+        } else if (type == map.end()) {
+            add(join(path, "type"), "missing: the game does not place this object");
+        } else {
+            add(join(path, "type"),
+                engine::formatString("\"%s\" is not placed by the game (only \"obstacle\" and "
+                                     "\"pickup\" are)",
+                                     typeName));
+        }
+        if (!catalogue) {
+            return;
+        }
+        const auto id = map.find("id");
+        if (id == map.end()) {
+            add(join(path, "id"), engine::formatString("missing: the %s has no definition, so "
+                                                       "it is invisible and never collides",
+                                                       typeName));
+        } else if (!catalogue->count(id->second.asString())) {
+            add(join(path, "id"), engine::formatString("\"%s\" is not defined in %s",
+                                                       id->second.asString(), file));
+        }
+    }
+
+    const KnownIds& ids;
+    std::vector<Finding> findings;
+};
+
+}  // namespace
+
+std::vector<Finding> checkLevel(const ValueMap& root, const KnownIds& ids) {
+    return Checker(ids).run(root);
+}
+
+}  // namespace levels

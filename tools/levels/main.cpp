@@ -1,0 +1,213 @@
+// pebble-levels: looks at level files the way the game reads them.
+//
+//   pebble-levels records --resources DIR --world W --level L [--count K]
+//       prints the level builder's records after start(W, L) and K-1 further levels,
+//       one tab-separated line per record under a header line.
+//   pebble-levels check [--resources DIR] FILE...
+//       reports, one line per finding ("FILE: KEY.PATH: what"), what the game would
+//       ignore, replace by a default or leave out. The settings files that define the
+//       obstacle and pickup ids come from DIR, or else from the nearest folder above
+//       each FILE that holds settings/obstacles.xml.
+//
+// Exit status: 0 clean, 1 findings (check), 2 bad usage or a file that cannot be read.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LevelCheck.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Plist.h"
+#include "game/level/Game.h"
+#include "game/objects/AppData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kClean = 0;
+constexpr int kFindings = 1;
+constexpr int kTrouble = 2;
+
+int usage(std::string_view problem) {
+    std::cerr << "pebble-levels: " << problem << "\n"
+              << "usage: pebble-levels records --resources DIR --world W --level L [--count K]\n"
+              << "       pebble-levels check [--resources DIR] FILE...\n";
+    return kTrouble;
+}
+
+std::optional<int> parseInt(std::string_view text, int low, int high) {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < low ||
+        value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A field of the records table: tabs and line breaks inside it would break the table.
+std::string cell(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+int records(const std::vector<std::string_view>& args) {
+    std::optional<std::string> resources;
+    std::optional<int> world, level;
+    int count = 1;
+    for (size_t i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            return usage(std::string(args[i]) + " needs a value");
+        }
+        const std::string_view option = args[i], value = args[i + 1];
+        if (option == "--resources") {
+            resources = std::string(value);
+        } else if (option == "--world") {
+            world = parseInt(value, 0, 999);
+            if (!world) return usage("--world takes a number from 0 to 999");
+        } else if (option == "--level") {
+            level = parseInt(value, 0, 999);
+            if (!level) return usage("--level takes a number from 0 to 999");
+        } else if (option == "--count") {
+            const std::optional<int> k = parseInt(value, 1, 10000);
+            if (!k) return usage("--count takes a number from 1 to 10000");
+            count = *k;
+        } else {
+            return usage("unknown option " + std::string(option));
+        }
+    }
+    if (!resources || !world || !level) {
+        return usage("records needs --resources, --world and --level");
+    }
+    if (!fs::is_directory(*resources)) {
+        std::cerr << "pebble-levels: " << *resources << " is not a folder\n";
+        return kTrouble;
+    }
+    engine::FileUtils::getInstance().setResourceRoot(*resources);
+    engine::FileUtils::getInstance().setSearchPaths({});
+
+    Game::LevelBuilder builder;
+    builder.start(*world, *level);
+    for (int i = 1; i < count; ++i) {
+        builder.getNextLevel();
+    }
+    std::ostringstream out;
+    out << "index\tlevel\tx\ty\twidth\tslope\tmessage\tobjects\n";
+    for (size_t i = 0; i < builder.records.size(); ++i) {
+        const GameBlock::BlockData& r = builder.records[i];
+        out << i << '\t' << r.level << '\t' << r.x << '\t' << r.y << '\t' << r.width << '\t'
+            << r.slope << '\t' << cell(r.message) << '\t' << r.objects.size() << '\n';
+    }
+    std::cout << out.str();
+    return kClean;
+}
+
+// The folder above `file` that holds the settings files, if any.
+std::optional<fs::path> findResources(const fs::path& file) {
+    std::error_code error;
+    fs::path dir = fs::weakly_canonical(fs::absolute(file, error), error).parent_path();
+    while (!error && !dir.empty()) {
+        if (fs::exists(dir / "settings" / "obstacles.xml", error)) {
+            return dir;
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+        dir = dir.parent_path();
+    }
+    return std::nullopt;
+}
+
+levels::KnownIds loadIds(const fs::path& resources) {
+    engine::FileUtils::getInstance().setResourceRoot(resources.string());
+    engine::FileUtils::getInstance().setSearchPaths({});
+    std::map<std::string, GameObstacle::Parameters> obstacles;
+    std::map<std::string, GamePickup::Parameters> pickups;
+    AppData::readCatalogue(AppData::readSettingsList("settings/obstacles.xml"),
+                           "settings/obstacles.xml", obstacles);
+    AppData::readCatalogue(AppData::readSettingsList("settings/pickups.xml"),
+                           "settings/pickups.xml", pickups);
+    levels::KnownIds ids;
+    for (const auto& entry : obstacles) ids.obstacles.insert(entry.first);
+    for (const auto& entry : pickups) ids.pickups.insert(entry.first);
+    return ids;
+}
+
+int check(const std::vector<std::string_view>& args) {
+    std::optional<fs::path> resources;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--resources") {
+            if (i + 1 >= args.size()) return usage("--resources needs a value");
+            resources = fs::path(args[++i]);
+        } else {
+            files.emplace_back(args[i]);
+        }
+    }
+    if (files.empty()) {
+        return usage("check needs at least one level file");
+    }
+    int status = kClean;
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in || text.str().empty()) {
+            std::cerr << "pebble-levels: " << file << ": cannot be read\n";
+            status = kTrouble;
+            continue;
+        }
+        engine::Value root = engine::plist::parse(text.str());
+        if (root.getType() != engine::Value::Type::Map) {
+            std::cerr << "pebble-levels: " << file
+                      << ": not a level file (no property list with a dictionary at its root)\n";
+            status = kTrouble;
+            continue;
+        }
+        const std::optional<fs::path> settings = resources ? resources : findResources(file);
+        if (!settings) {
+            std::cerr << "pebble-levels: " << file
+                      << ": no settings/obstacles.xml in a folder above it; give --resources\n";
+            status = kTrouble;
+            continue;
+        }
+        const std::vector<levels::Finding> findings =
+            levels::checkLevel(root.asValueMap(), loadIds(*settings));
+        for (const levels::Finding& finding : findings) {
+            std::cout << file << ": " << finding.path << ": " << finding.message << '\n';
+        }
+        if (!findings.empty() && status == kClean) {
+            status = kFindings;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return usage("no command");
+    }
+    const std::vector<std::string_view> rest(args.begin() + 1, args.end());
+    if (args[0] == "records") {
+        return records(rest);
+    }
+    if (args[0] == "check") {
+        return check(rest);
+    }
+    return usage("unknown command " + std::string(args[0]));
+}
