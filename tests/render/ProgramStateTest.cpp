@@ -79,6 +79,7 @@ TEST(ProgramStateUniforms, SettingANameAgainReplacesItsValue) {
     EXPECT_EQ(state->getUniform("u_vec2")->values[1], 30.0f);
     EXPECT_EQ(state->getUniform("u_missing"), nullptr);
     EXPECT_EQ(ProgramState::create(nullptr), nullptr);
+    AutoreleasePool::getInstance().drain();
 }
 
 TEST_F(ProgramStateTest, SpriteDrawsThroughAFragmentFileWithItsUniforms) {

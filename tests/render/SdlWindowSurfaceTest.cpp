@@ -12,7 +12,14 @@ namespace {
 
 class SdlWindowSurfaceTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // SDL terminates its EGL display when its video quits, and Mesa then unloads its
+        // driver, whose own start-up allocations LeakSanitizer reports as leaks. A
+        // headless surface keeps the driver loaded for the process (its display is never
+        // terminated).
+        HeadlessEglSurface::create(1, 1, GLContextAttrs{}, nullptr);
+    }
     void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
 };
 
