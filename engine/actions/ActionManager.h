@@ -17,8 +17,12 @@ class ActionManager {
 public:
     static ActionManager& getInstance();
 
-    // Starts `action` on `target` (both retained while it runs).
+    // Starts `action` on `target` (both retained while it runs): the action reads the
+    // target's state now and first steps in the next update. `paused` applies when the
+    // target has no actions yet (its actions then wait for resumeTarget).
     void addAction(Action* action, Node* target, bool paused = false);
+    // Removing stops the action at once; safe from inside any action's callback, including
+    // the action being removed. An action that is no longer running is ignored.
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsByTag(int tag, Node* target);
@@ -27,6 +31,7 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     std::size_t getNumberOfRunningActions() const;
+    // Only targets that have actions can be paused; the pause ends with their last action.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 

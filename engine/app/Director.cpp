@@ -96,6 +96,14 @@ void Director::stepFrame(float dt) {
     AutoreleasePool::getInstance().drain();
 }
 
+#ifdef PEBBLE_HAVE_EVENTS
+EventDispatcher& Director::getEventDispatcher() {
+    // Never destroyed, like the director: listeners may be removed during static destruction.
+    static auto* dispatcher = new EventDispatcher();
+    return *dispatcher;
+}
+#endif
+
 void Director::reset() {
     if (runningScene) {
         Scene* old = runningScene;

@@ -62,6 +62,30 @@ bool isWithin(const fs::path& realFile, const fs::path& realBase) {
     return true;
 }
 
+// The directories a resolved file must lie in, symlinks resolved: the resource root, the
+// writable directory and every absolute search path.
+std::vector<fs::path> trustedBases(const std::string& resourceRoot, const std::string& writablePath,
+                                   const std::vector<std::string>& searchPaths) {
+    std::vector<fs::path> bases{realPath(fs::path(resourceRoot))};
+    if (!writablePath.empty()) bases.push_back(realPath(writablePath));
+    for (const std::string& searchPath : searchPaths) {
+        if (fs::path(searchPath).is_absolute()) bases.push_back(realPath(searchPath));
+    }
+    return bases;
+}
+
+// True when `candidate` is a regular file whose real location lies in one of `bases`.
+bool isTrustedFile(const fs::path& candidate, const std::vector<fs::path>& bases) {
+    std::error_code ec;
+    if (!fs::is_regular_file(candidate, ec)) return false;
+    // A symlink that leads outside every trusted directory counts as missing.
+    const fs::path real = realPath(candidate);
+    for (const fs::path& base : bases) {
+        if (isWithin(real, base)) return true;
+    }
+    return false;
+}
+
 bool writeAll(int fd, std::string_view contents) {
     const char* data = contents.data();
     std::size_t left = contents.size();
@@ -134,32 +158,29 @@ bool FileUtils::isSafeRelativeName(std::string_view name) {
 
 std::string FileUtils::resolve(const std::string& name) const {
     const fs::path root(resourceRoot);
-    std::vector<fs::path> trustedBases{realPath(root)};
-    if (!writablePath.empty()) trustedBases.push_back(realPath(writablePath));
+    const std::vector<fs::path> bases = trustedBases(resourceRoot, writablePath, searchPaths);
 
     std::vector<fs::path> candidates;
     candidates.reserve(searchPaths.size() + 1);
     for (const std::string& searchPath : searchPaths) {
         const fs::path base(searchPath);
-        if (base.is_absolute()) {
-            trustedBases.push_back(realPath(base));
-            candidates.push_back(base / name);
-        } else {
-            candidates.push_back(root / base / name);
-        }
+        candidates.push_back(base.is_absolute() ? base / name : root / base / name);
     }
     candidates.push_back(root / name);
 
     for (const fs::path& candidate : candidates) {
-        std::error_code ec;
-        if (!fs::is_regular_file(candidate, ec)) continue;
-        // A symlink that leads outside every trusted directory counts as missing.
-        const fs::path real = realPath(candidate);
-        for (const fs::path& base : trustedBases) {
-            if (isWithin(real, base)) return candidate.lexically_normal().string();
-        }
+        if (isTrustedFile(candidate, bases)) return candidate.lexically_normal().string();
     }
     return std::string();
+}
+
+std::string FileUtils::fullPathBesideFile(std::string_view name, std::string_view resolvedFile) const {
+    if (resolvedFile.empty() || !isSafeRelativeName(name)) return std::string();
+    const fs::path candidate = fs::path(resolvedFile).parent_path() / normalizeSeparators(name);
+    if (!isTrustedFile(candidate, trustedBases(resourceRoot, writablePath, searchPaths))) {
+        return std::string();
+    }
+    return candidate.lexically_normal().string();
 }
 
 std::string FileUtils::fullPathForFilename(std::string_view name) const {

@@ -37,6 +37,12 @@ public:
     std::string fullPathForFilename(std::string_view name) const;
     bool isFileExist(std::string_view name) const;
 
+    // Full path of `name` taken relative to the directory of `resolvedFile` (a full path
+    // this class returned), under the same rules: a refused name, a missing file or one
+    // outside the trusted directories gives "". For data files that name files beside
+    // themselves, such as a sprite sheet's texture.
+    std::string fullPathBesideFile(std::string_view name, std::string_view resolvedFile) const;
+
     // File contents; empty when the file is missing, refused or unreadable.
     std::string getStringFromFile(std::string_view name) const;
     std::vector<uint8_t> getDataFromFile(std::string_view name) const;

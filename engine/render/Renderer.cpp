@@ -17,9 +17,10 @@ constexpr std::size_t kMaxBatchVertices = 65536;
 // Live renderers, oldest first. A destroyed texture's handle goes back to the renderer
 // that uploaded it (newest first when handles of two backends coincide), or else to the
 // newest renderer's backend (render targets are made by the backend directly).
+// Never destroyed: textures released during static destruction still reach it.
 std::vector<Renderer*>& liveRenderers() {
-    static std::vector<Renderer*> renderers;
-    return renderers;
+    static auto* renderers = new std::vector<Renderer*>();
+    return *renderers;
 }
 
 }  // namespace

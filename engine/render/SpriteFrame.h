@@ -1,8 +1,21 @@
 // SpriteFrame: a rectangle of a texture that a sprite shows, as sprite sheets describe it:
 // the rectangle in the texture (in pixels), whether it is stored rotated 90° clockwise in
 // the sheet, and the trim (the original size and where the stored rectangle sits in it).
+// It does not draw; Sprite turns a frame into a quad.
+//
+// Conventions (texture pixels, x to the right, y down from the top row of the image,
+// which is the first row of Image::pixels):
+// - rectInPixels.origin is the top-left corner of the region the frame occupies in the
+//   texture; rectInPixels.size is the unrotated frame size, the size of the image as it
+//   should appear (w, h).
+// - Not rotated: the region is (x, y, w, h), drawn as it is.
+// - Rotated: the image is stored turned 90° clockwise, so the region is (x, y, h, w):
+//   h pixels wide and w high. The image's top-left corner lies at the region's top-right
+//   corner (x + h, y), its bottom-left at (x, y), its top-right at (x + h, y + w) and its
+//   bottom-right at (x, y + w). getTexCoords() gives exactly these corners, normalised.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -16,13 +29,20 @@ class SpriteFrame : public RefCounted {
 public:
     // All rectangles and sizes in texture pixels. `offset` is the displacement of the
     // trimmed rectangle's centre from the original's centre (y up), as sheets store it.
+    // An original size of zero means "untrimmed": the rectangle's size. Null when
+    // `texture` is null.
     static SpriteFrame* create(Texture2D* texture, Rect rectInPixels, bool rotated = false,
                                Vec2 offsetInPixels = {}, Size originalSizeInPixels = {});
 
     Texture2D* getTexture() const { return texture.get(); }
-    // Rectangle in the texture as stored (its width and height are those of the image
-    // before rotation is undone).
+    // Origin of the region in the texture and the unrotated frame size (see above).
     const Rect& getRectInPixels() const { return rectInPixels; }
+    // The region the frame occupies in the texture: rectInPixels with width and height
+    // swapped when rotated.
+    Rect getRegionInPixels() const;
+    // Texture coordinates (u to the right, v = 0 at the top row) of the image's corners in
+    // the order of a QuadCommand: top-left, bottom-left, top-right, bottom-right.
+    std::array<Vec2, 4> getTexCoords() const;
     bool isRotated() const { return rotated; }
     const Vec2& getOffsetInPixels() const { return offsetInPixels; }
     const Size& getOriginalSizeInPixels() const { return originalSizeInPixels; }

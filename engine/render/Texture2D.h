@@ -54,6 +54,7 @@ public:
     // the backend can free the GPU copy. Set by the Renderer.
     using ReleaseHook = void (*)(uint64_t backendHandle);
     static void setReleaseHook(ReleaseHook hook);
+    static ReleaseHook getReleaseHook();
 
 private:
     Texture2D() = default;

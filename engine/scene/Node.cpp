@@ -9,6 +9,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -34,6 +35,8 @@ Node::Node() { ++gLiveNodes; }
 
 Node::~Node() {
     Scheduler::getInstance().unscheduleUpdate(this);
+    // A listener left behind would otherwise follow whatever node is built at this address.
+    EventDispatcher::nodeDestroyed(this);
     ActionManager::getInstance().removeAllActionsFromTarget(this);
     for (Node* child : children) {
         child->parent = nullptr;

@@ -87,6 +87,7 @@ protected:
 
     // Sets rectangle, rotation, content size and quad offset; the frame is left alone.
     void applyTextureRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize, Vec2 frameOffset);
+    void updateOffsetPosition();
     void updateLocalQuad();
 
     Ref<Texture2D> texture;

@@ -1,0 +1,40 @@
+#include "engine/actions/RotateActions.h"
+
+#include "engine/actions/PropertyLerp.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+RotateTo* RotateTo::create(float seconds, float degrees) {
+    auto* action = new RotateTo(seconds, degrees);
+    action->autorelease();
+    return action;
+}
+
+void RotateTo::startWithTarget(Node* newTarget) {
+    ActionInterval::startWithTarget(newTarget);
+    start = newTarget->getRotation();
+}
+
+void RotateTo::update(float t) {
+    if (!target) return;
+    target->setRotation(lerp::value(start, end, t));
+}
+
+RotateBy* RotateBy::create(float seconds, float deltaDegrees) {
+    auto* action = new RotateBy(seconds, deltaDegrees);
+    action->autorelease();
+    return action;
+}
+
+void RotateBy::startWithTarget(Node* newTarget) {
+    ActionInterval::startWithTarget(newTarget);
+    start = newTarget->getRotation();
+}
+
+void RotateBy::update(float t) {
+    if (!target) return;
+    target->setRotation(start + delta * t);
+}
+
+}  // namespace engine

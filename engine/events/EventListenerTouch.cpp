@@ -1,0 +1,34 @@
+#include "engine/events/EventListenerTouch.h"
+
+#include <algorithm>
+
+namespace engine {
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
+    auto* listener = new EventListenerTouchAllAtOnce();
+    listener->autorelease();
+    return listener;
+}
+
+bool EventListenerTouchAllAtOnce::checkAvailable() const {
+    return onTouchesBegan || onTouchesMoved || onTouchesEnded || onTouchesCancelled;
+}
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* listener = new EventListenerTouchOneByOne();
+    listener->autorelease();
+    return listener;
+}
+
+bool EventListenerTouchOneByOne::checkAvailable() const { return static_cast<bool>(onTouchBegan); }
+
+bool EventListenerTouchOneByOne::claims(const Touch* touch) const {
+    return std::any_of(claimedTouches.begin(), claimedTouches.end(),
+                       [touch](const Ref<Touch>& claimed) { return claimed.get() == touch; });
+}
+
+void EventListenerTouchOneByOne::forget(const Touch* touch) {
+    std::erase_if(claimedTouches, [touch](const Ref<Touch>& claimed) { return claimed.get() == touch; });
+}
+
+}  // namespace engine

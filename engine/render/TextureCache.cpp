@@ -1,0 +1,104 @@
+// TextureCache: resolves image names, decodes them once and shares the textures.
+#include "engine/render/TextureCache.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Reads a whole file; false when it cannot be opened or read.
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+TextureCache& TextureCache::getInstance() {
+    static TextureCache instance;
+    return instance;
+}
+
+Texture2D* TextureCache::addImage(std::string_view path) {
+    const std::string key(path);
+    if (reportedMissing.count(key) != 0) {
+        return nullptr;
+    }
+    const std::string fullPath = FileUtils::getInstance().fullPathForFilename(path);
+    if (fullPath.empty()) {
+        reportedMissing[key] = true;
+        const char* why = FileUtils::isSafeRelativeName(path) ? "' not found" : "' refused";
+        androidLog(LogPriority::Warn, "engine", "texture: image '" + key + why);
+        return nullptr;
+    }
+    Texture2D* texture = addImageAtResolvedPath(fullPath);
+    if (texture == nullptr) {
+        reportedMissing[key] = true;
+    }
+    return texture;
+}
+
+Texture2D* TextureCache::addImageAtResolvedPath(const std::string& fullPath) {
+    if (const auto it = textures.find(fullPath); it != textures.end()) {
+        return it->second.get();
+    }
+    if (brokenFiles.count(fullPath) != 0) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (!readFile(fullPath, bytes)) {
+        brokenFiles.insert(fullPath);
+        androidLog(LogPriority::Warn, "engine", "texture: cannot read '" + fullPath + "'");
+        return nullptr;
+    }
+    // The decoder logs its own line for a broken file.
+    Texture2D* texture =
+        Texture2D::createWithImage(Image::decodePng(bytes.data(), bytes.size(), fullPath), fullPath);
+    if (texture == nullptr) {
+        brokenFiles.insert(fullPath);
+        return nullptr;
+    }
+    textures.emplace(fullPath, Ref<Texture2D>(texture));
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(std::string_view path) const {
+    if (const auto it = textures.find(std::string(path)); it != textures.end()) {
+        return it->second.get();
+    }
+    const std::string fullPath = FileUtils::getInstance().fullPathForFilename(path);
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    const auto it = textures.find(fullPath);
+    return it == textures.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures.begin(); it != textures.end();) {
+        // The cache's own Ref is the one reference left: nothing else uses the texture.
+        if (it->second->getReferenceCount() == 1) {
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    textures.clear();
+    reportedMissing.clear();
+    brokenFiles.clear();
+}
+
+}  // namespace engine
