@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/render/BackendResources.h"
 #include "engine/render/null/NullBackend.h"
 
 namespace engine {
@@ -17,9 +18,10 @@ constexpr std::size_t kMaxBatchVertices = 65536;
 // Live renderers, oldest first. A destroyed texture's handle goes back to the renderer
 // that uploaded it (newest first when handles of two backends coincide), or else to the
 // newest renderer's backend (render targets are made by the backend directly).
+// Never destroyed: textures released during static destruction still reach it.
 std::vector<Renderer*>& liveRenderers() {
-    static std::vector<Renderer*> renderers;
-    return renderers;
+    static auto* renderers = new std::vector<Renderer*>();
+    return *renderers;
 }
 
 }  // namespace
@@ -103,6 +105,8 @@ Renderer::~Renderer() {
         texture->setBackendHandle(0);
     }
     impl->uploaded.clear();
+    // Programs and render targets made by this backend forget their handles.
+    forgetBackendResources(*backend);
     std::vector<Renderer*>& renderers = liveRenderers();
     std::erase(renderers, this);
     if (renderers.empty()) Texture2D::setReleaseHook(nullptr);

@@ -7,9 +7,10 @@
 
 namespace engine {
 
+// Never destroyed: nodes released during static destruction still unschedule themselves.
 Scheduler& Scheduler::getInstance() {
-    static Scheduler instance;
-    return instance;
+    static auto* instance = new Scheduler();
+    return *instance;
 }
 
 void Scheduler::scheduleUpdate(Node* node) {

@@ -108,7 +108,14 @@ void Sprite::applyTextureRect(const Rect& rectInPoints, bool rotated, const Size
     rectRotated = rotated;
     frameOffset = offset;
     Node::setContentSize(untrimmedSize);
+    updateOffsetPosition();
     quadDirty = true;
+}
+
+void Sprite::updateOffsetPosition() {
+    // The (trimmed) quad is centred in the content size, moved by the frame's offset.
+    offsetPosition = Vec2((contentSize.width - rect.size.width) * 0.5f + frameOffset.x,
+                          (contentSize.height - rect.size.height) * 0.5f + frameOffset.y);
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -145,6 +152,7 @@ void Sprite::setUniform(const UniformValue& value) {
 }
 
 void Sprite::setContentSize(Size size) {
+    // The quad keeps its place; only a flip, which mirrors within the content, moves it.
     Node::setContentSize(size);
     quadDirty = true;
 }
@@ -154,9 +162,7 @@ void Sprite::updateLocalQuad() {
     const float w = rect.size.width;
     const float h = rect.size.height;
 
-    // The trimmed quad is centred in the content size, moved by the frame's offset; a flip
-    // mirrors that placement too.
-    offsetPosition = Vec2((contentSize.width - w) * 0.5f + frameOffset.x, (contentSize.height - h) * 0.5f + frameOffset.y);
+    // A flip mirrors the quad's placement in the content size too.
     float x0 = offsetPosition.x;
     float y0 = offsetPosition.y;
     if (flippedX) x0 = contentSize.width - offsetPosition.x - w;
@@ -222,6 +228,11 @@ void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
     quad.texture = texture.get();
     quad.program = program;
     quad.uniforms = uniforms.empty() ? nullptr : &uniforms;
+    if (programState) {
+        quad.program = programState->getProgram()->getHandle(renderer.getBackend());
+        const std::vector<UniformValue>& stateUniforms = programState->getUniforms();
+        quad.uniforms = stateUniforms.empty() ? nullptr : &stateUniforms;
+    }
     quad.blend = blendFunc;
     // Premultiplied: the colour channels carry the opacity.
     const unsigned alpha = displayedOpacity;

@@ -47,13 +47,13 @@ void AppScene::removeAppLayer(AppLayer* layer) {
     layer->animateOut();
 }
 
-void AppScene::removeAppLayerWithName(std::string_view name) {
-    if (AppLayer* layer = getLayerWithName(name)) removeAppLayer(layer);
+void AppScene::removeAppLayerWithName(std::string_view layerName) {
+    if (AppLayer* layer = getLayerWithName(layerName)) removeAppLayer(layer);
 }
 
-AppLayer* AppScene::getLayerWithName(std::string_view name) const {
+AppLayer* AppScene::getLayerWithName(std::string_view layerName) const {
     for (engine::Node* child : getChildren()) {
-        if (child->getName() == name) return dynamic_cast<AppLayer*>(child);
+        if (child->getName() == layerName) return dynamic_cast<AppLayer*>(child);
     }
     return nullptr;
 }

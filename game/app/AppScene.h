@@ -34,9 +34,9 @@ public:
     // Starts the layer's out-animation; the layer detaches itself when it ends. Unlike
     // AppLayer::removeAppLayer, it does not switch the layer's input off first.
     void removeAppLayer(AppLayer* layer);
-    void removeAppLayerWithName(std::string_view name);
-    // First child, in the current child order, whose node name equals `name`.
-    AppLayer* getLayerWithName(std::string_view name) const;
+    void removeAppLayerWithName(std::string_view layerName);
+    // First child, in the current child order, whose node name equals `layerName`.
+    AppLayer* getLayerWithName(std::string_view layerName) const;
 
     void loadSprites(const std::string& path);
     void unloadSprites(const std::string& path);
