@@ -1,7 +1,8 @@
 // The game layer's running frame (Game::updateRunningGame) on a busy track: a long flat
 // level of one-tile blocks, so that some fifty blocks are live and one is placed and one
 // dropped every few frames. No drawing. Reports µs per frame and heap allocations per
-// frame, overall and in the frames that placed no block (those should allocate nothing).
+// frame, overall and in the frames that placed no block and read no level file (those
+// should allocate nothing).
 // Global operator new is replaced here to count allocations.
 #include <benchmark/benchmark.h>
 
@@ -102,12 +103,14 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
     long long quietAllocations = 0;
     for (auto _ : state) {
         const int64_t placedBefore = game->getLevelBuilder().nextIndex;
+        const std::size_t recordsBefore = game->getLevelBuilder().records.size();
         const long long before = allocations.load(std::memory_order_relaxed);
         game->updateRunningGame(dt);
         const long long used = allocations.load(std::memory_order_relaxed) - before;
         ++frames;
         total += used;
-        if (game->getLevelBuilder().nextIndex == placedBefore) {
+        if (game->getLevelBuilder().nextIndex == placedBefore &&
+            game->getLevelBuilder().records.size() == recordsBefore) {
             ++quietFrames;
             quietAllocations += used;
         }

@@ -168,8 +168,9 @@ TEST_F(GameBlockTest, MissingTileImagesLeaveGeometryAndLabels) {
     EXPECT_FLOAT_EQ(bare->getSizeInPixels().width, 800.0f);
     EXPECT_FLOAT_EQ(bare->getBlockEndPositionY(), 700.0f + 160.0f);
     EXPECT_EQ(labelTexts(bare).size(), 2u);
+}
 
-    // Only the middle image missing: the other tiles are laid out on a 160-point grid.
+TEST_F(GameBlockTest, MissingMiddleTileLaysTheOthersOutOnTheFallbackGrid) {
     writeTiles(480);
     std::filesystem::remove(resourceRoot / "worlds-tiles/forest/m.png");
     GameBlock* noMiddle = makeBlock(0, 0, 4);

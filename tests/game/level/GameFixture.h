@@ -87,16 +87,16 @@ protected:
     }
 
     // A touch from `from` to `to` taking `ms` milliseconds, through the dispatcher's queue
-    // as the host delivers it; the frames run meanwhile.
+    // as the host delivers it, dispatched as a frame start does but without a frame step.
     void swipeTouch(int id, engine::Vec2 from, engine::Vec2 to, int64_t ms,
                     engine::EventTouch::EventCode last = engine::EventTouch::EventCode::Ended) {
         engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
         dispatcher.queueTouch(engine::EventTouch::EventCode::Began, id, from);
-        stepFrames(1, 0.0f);
+        dispatcher.dispatchQueued();
         clock.advance(ms);
         dispatcher.queueTouch(engine::EventTouch::EventCode::Moved, id, to);
         dispatcher.queueTouch(last, id, to);
-        stepFrames(1, 0.0f);
+        dispatcher.dispatchQueued();
     }
 
     mq::AppScene* scene = nullptr;

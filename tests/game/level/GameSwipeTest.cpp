@@ -65,14 +65,14 @@ TEST_F(GameSwipeTest, TwoFingersSwipingTogetherMoveTwoRows) {
     engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
     dispatcher.queueTouch(EventTouch::EventCode::Began, 1, Vec2(500.0f, 400.0f));
     dispatcher.queueTouch(EventTouch::EventCode::Began, 2, Vec2(1400.0f, 400.0f));
-    stepFrames(1, 0.0f);
+    dispatcher.dispatchQueued();
     EXPECT_EQ(game->getTouchCount(), 2u);
     clock.advance(100);
     dispatcher.queueTouch(EventTouch::EventCode::Moved, 1, Vec2(500.0f, 600.0f));
     dispatcher.queueTouch(EventTouch::EventCode::Moved, 2, Vec2(1400.0f, 600.0f));
     dispatcher.queueTouch(EventTouch::EventCode::Ended, 1, Vec2(500.0f, 600.0f));
     dispatcher.queueTouch(EventTouch::EventCode::Ended, 2, Vec2(1400.0f, 600.0f));
-    stepFrames(1, 0.0f);
+    dispatcher.dispatchQueued();
     EXPECT_EQ(block->getRow(), 2);
 }
 
