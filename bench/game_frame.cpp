@@ -1,8 +1,8 @@
 // The game layer's running frame (Game::updateRunningGame) on a busy track: a long flat
 // level of one-tile blocks, so that some fifty blocks are live and one is placed and one
 // dropped every few frames. No drawing. Reports µs per frame and heap allocations per
-// frame, overall and in the frames that placed no block and read no level file (those
-// should allocate nothing).
+// frame, overall and in the quiet frames that placed or dropped no block and read no level
+// file (those should allocate nothing).
 // Global operator new is replaced here to count allocations.
 #include <benchmark/benchmark.h>
 
@@ -74,7 +74,14 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
     fs::create_directories(root / "fonts");
     std::ofstream(root / "world/worlds/001/001.xml") << busyLevel(2000);
     const fs::path resources = builtResources();
-    fs::copy_file(resources / "fonts/LilitaOne.ttf", root / "fonts/LilitaOne.ttf", fs::copy_options::overwrite_existing);
+    std::error_code copyError;
+    fs::copy_file(resources / "fonts/LilitaOne.ttf", root / "fonts/LilitaOne.ttf", fs::copy_options::overwrite_existing,
+                  copyError);
+    if (copyError) {
+        fs::remove_all(root);
+        state.SkipWithError(("no built resources at " + resources.string() + ": build pebble-resources first").c_str());
+        return;
+    }
 
     engine::Director& director = engine::Director::getInstance();
     director.reset();
@@ -104,13 +111,14 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
     for (auto _ : state) {
         const int64_t placedBefore = game->getLevelBuilder().nextIndex;
         const std::size_t recordsBefore = game->getLevelBuilder().records.size();
+        const std::size_t blocksBefore = game->getBlocks().size();
         const long long before = allocations.load(std::memory_order_relaxed);
         game->updateRunningGame(dt);
         const long long used = allocations.load(std::memory_order_relaxed) - before;
         ++frames;
         total += used;
         if (game->getLevelBuilder().nextIndex == placedBefore &&
-            game->getLevelBuilder().records.size() == recordsBefore) {
+            game->getLevelBuilder().records.size() == recordsBefore && game->getBlocks().size() == blocksBefore) {
             ++quietFrames;
             quietAllocations += used;
         }
