@@ -53,6 +53,7 @@ void GameBlock::setupDefaultParameters() {
     slopeRatio = 0.0f;
     angle = 0.0f;
     active = false;
+    hasBeenActive = false;
     tintAction = nullptr;
 }
 
@@ -168,7 +169,7 @@ void GameBlock::move(engine::Vec2 step) {
 }
 
 void GameBlock::checkActiveBlock() {
-    if (active) return;
+    if (active || hasBeenActive) return;
     const float x = getPositionX();
     if (x < 0.0f && x + sizeInPixels.width >= 0.0f) {
         if (Game* game = AppData::getInstance()->game) game->setActiveBlock(this);
@@ -182,6 +183,7 @@ void GameBlock::swipe(int steps) {
 
 void GameBlock::activateBlock(const engine::Color3B& colour) {
     active = true;
+    hasBeenActive = true;
     animateColor(colour);
 }
 

@@ -113,7 +113,9 @@ public:
     // position -= step, then checkActiveBlock.
     void move(engine::Vec2 step);
     // Asks the running game to make this block active once its left edge is past x = 0
-    // while its right edge is not (x < 0 <= x + width).
+    // while its right edge is not (x < 0 <= x + width). A block that has been active
+    // never asks again: blocks placed in different frames carry different rounding, so
+    // the block just left behind may still seem to reach x = 0 by a hair.
     void checkActiveBlock();
     // Moves the block `steps` rows at once (+1 up, -1 down).
     void swipe(int steps);
@@ -162,6 +164,7 @@ private:
     float gameAreScale = noValue;
     float gameSpeedFaktor = noValue;
     bool active = false;
+    bool hasBeenActive = false;  // set on activation, never cleared
     engine::Color3B initialColor = engine::Color3B::BLACK;
     std::string message;         // hint key, empty for none
     int row = 0;                 // current row, tiles

@@ -118,6 +118,33 @@ TEST_F(GameTest, BlockBecomesActiveOnlyOnceItsLeftEdgeIsPastTheRunner) {
     EXPECT_EQ(game->getActiveBlock(), block);
 }
 
+TEST_F(GameTest, BlockLeftBehindByAHairDoesNotBecomeActiveAgain) {
+    writeLevel(1, {BlockSpec(4)});
+    Game* game = startGame();
+    GameBlock::BlockData left(-1, -4, 0);
+    left.width = 4;
+    left.message = "SWIPE UP";
+    GameBlock* before = game->addBlock(left, 1);
+    GameBlock::BlockData right(-1, 0, 0);
+    right.message = "NOW RUN";
+    right.slope = 1;
+    GameBlock* after = game->addBlock(right, 2);
+    before->setPositionX(-1.0f);
+    before->move(engine::Vec2(0.001f, 0.0f));
+    ASSERT_EQ(game->getActiveBlock(), before);
+    // The right block passes the runner first in the frame's walk, then the left one still
+    // reaches x = 0 (its right edge at exactly 0): taking the place back would measure the
+    // gap against the sloped block's far end and end the run.
+    before->setPositionX(-640.0f);
+    after->move(engine::Vec2(0.001f, 0.0f));
+    ASSERT_EQ(game->getActiveBlock(), after);
+    before->move(engine::Vec2(0.0f, 0.0f));
+    EXPECT_EQ(game->getActiveBlock(), after);
+    EXPECT_FALSE(before->isActive());
+    EXPECT_EQ(game->getGameState(), Game::kStateRunning);
+    EXPECT_EQ(game->getMessages().size(), 2u);  // one hint each, none repeated
+}
+
 TEST_F(GameTest, BlocksArePlacedWithinLookAheadAndDroppedBehindTheOutputLimit) {
     std::vector<BlockSpec> track(40, BlockSpec(4));
     writeLevel(1, track);
