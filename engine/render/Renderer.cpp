@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/render/BackendResources.h"
 #include "engine/render/null/NullBackend.h"
 
 namespace engine {
@@ -104,6 +105,8 @@ Renderer::~Renderer() {
         texture->setBackendHandle(0);
     }
     impl->uploaded.clear();
+    // Programs and render targets made by this backend forget their handles.
+    forgetBackendResources(*backend);
     std::vector<Renderer*>& renderers = liveRenderers();
     std::erase(renderers, this);
     if (renderers.empty()) Texture2D::setReleaseHook(nullptr);

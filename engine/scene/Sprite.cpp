@@ -228,6 +228,11 @@ void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
     quad.texture = texture.get();
     quad.program = program;
     quad.uniforms = uniforms.empty() ? nullptr : &uniforms;
+    if (programState) {
+        quad.program = programState->getProgram()->getHandle(renderer.getBackend());
+        const std::vector<UniformValue>& stateUniforms = programState->getUniforms();
+        quad.uniforms = stateUniforms.empty() ? nullptr : &stateUniforms;
+    }
     quad.blend = blendFunc;
     // Premultiplied: the colour channels carry the opacity.
     const unsigned alpha = displayedOpacity;

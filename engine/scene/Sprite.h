@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/ProgramState.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
@@ -73,6 +74,10 @@ public:
     void setUniform(const UniformValue& value);
     const std::vector<UniformValue>& getUniforms() const { return uniforms; }
     void clearUniforms() { uniforms.clear(); }
+    // A program with its uniform values (retained): while set, it is drawn with instead
+    // of setProgram and setUniform. Null goes back to those.
+    void setProgramState(ProgramState* state) { programState.reset(state); }
+    ProgramState* getProgramState() const { return programState.get(); }
 
     void setContentSize(Size size) override;
 
@@ -101,6 +106,7 @@ protected:
     BlendFunc blendFunc = BlendFunc::premultiplied();
     uint64_t program = 0;
     std::vector<UniformValue> uniforms;
+    Ref<ProgramState> programState;
 
     // Corners in node space with texture coordinates: top-left, bottom-left, top-right,
     // bottom-right (the renderer's quad order). Rebuilt when `quadDirty`.

@@ -34,7 +34,7 @@ bool segmentIntersectSphere(Vec2 p0, Vec2 p1, Vec2 center, float radius, Vec2& o
     const float length = (p1 - p0).length();
     if (length == 0.0f) {
         // No direction to walk along: the segment is the point p0.
-        if (c > 0.0f) {
+        if (!(c <= 0.0f)) {
             return false;
         }
         out = p0;
@@ -45,12 +45,14 @@ bool segmentIntersectSphere(Vec2 p0, Vec2 p1, Vec2 center, float radius, Vec2& o
     if (c > 0.0f && b > 0.0f) {
         return false;  // starts outside and points away
     }
+    // The tests are written so that a NaN anywhere (a shape read from a "nan" in a
+    // file) misses instead of hitting everything.
     const float disc = b * b - c;
-    if (disc < 0.0f) {
+    if (!(disc >= 0.0f)) {
         return false;  // the line misses the circle
     }
     float t = -b - std::sqrt(disc);
-    if (t > length) {
+    if (!(t <= length)) {
         return false;  // the circle lies beyond the segment's end
     }
     if (t < 0.0f) {

@@ -1,7 +1,8 @@
 // Geometric primitives of the collision shapes: the signed triangle area, segment against
 // segment, segment against circle, circle against circle, and the angle arithmetic that
 // wraps into [-P, P]. All are pure functions of their arguments: no state, no allocation,
-// single-precision floats except the angle functions, which work in double.
+// single-precision floats except the angle functions, which work in double. A NaN in a
+// shape makes the intersection tests report no contact.
 #pragma once
 
 #include "engine/core/Math.h"

@@ -97,6 +97,19 @@ TEST(Geometrics, CircleAgainstCircle) {
     }
 }
 
+// A "nan" in a definition file reads as NaN; such a shape once touched everything it was
+// tested against, ending every run at once.
+TEST(Geometrics, ShapesWithNaNNeverTouch) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Vec2 out = kUntouched;
+    EXPECT_FALSE(Geometrics::segmentIntersectSphere({-20, 0}, {20, 0}, {0, 0}, nan, out));
+    EXPECT_FALSE(Geometrics::segmentIntersectSphere({1, 1}, {1, 1}, {0, 0}, nan, out));
+    EXPECT_FALSE(Geometrics::segmentIntersectSphere({nan, 0}, {20, 0}, {0, 0}, 5, out));
+    EXPECT_FALSE(Geometrics::SphereIntersectSphere({0, 0}, nan, {1, 0}, 5, out));
+    EXPECT_FALSE(Geometrics::segmentIntersectSegment({0, 0}, {10, 10}, {0, 10}, {nan, 0}, out));
+    EXPECT_EQ(out, kUntouched);
+}
+
 TEST(Geometrics, AngleWrapUsesSinglePrecisionPi) {
     const double p = 3.1415927410125732;
     EXPECT_EQ(Geometrics::kAnglePi, p);

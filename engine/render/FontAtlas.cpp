@@ -1,0 +1,299 @@
+#include "engine/render/FontAtlas.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kLogTag = "font";
+constexpr int kInitialAtlasSize = 512;   // pixels, square to start with
+constexpr int kMaxAtlasSize = 4096;      // pixels per side; beyond this glyphs are dropped
+constexpr int kGlyphPadding = 2;         // pixels between glyphs against filtering bleed
+
+FT_Library freetype() {
+    // One library for the process: faces come and go with their atlases.
+    static FT_Library library = [] {
+        FT_Library created = nullptr;
+        if (FT_Init_FreeType(&created) != 0) created = nullptr;
+        return created;
+    }();
+    return library;
+}
+
+// Font file bytes shared by the atlases of every size of one font; FreeType reads the
+// faces from them in place.
+using FontBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+FontBytes loadFontBytes(const std::string& fullPath, std::string_view name) {
+    static std::unordered_map<std::string, std::weak_ptr<const std::vector<uint8_t>>> loaded;
+    if (auto existing = loaded[fullPath].lock()) return existing;
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(FileUtils::getInstance().getDataFromFile(name));
+    loaded[fullPath] = bytes;
+    return bytes;
+}
+
+// Atlases alive, by font path, size and outline; they leave when the last label lets go.
+std::unordered_map<std::string, FontAtlas*>& liveAtlases() {
+    static std::unordered_map<std::string, FontAtlas*> atlases;
+    return atlases;
+}
+
+std::string atlasKey(const std::string& fullPath, int pixelSize, int outlinePixels) {
+    return fullPath + '|' + std::to_string(pixelSize) + '|' + std::to_string(outlinePixels);
+}
+
+bool reportOnce(std::string_view name) {
+    static std::unordered_set<std::string> reported;
+    return reported.emplace(name).second;
+}
+
+}  // namespace
+
+struct FontAtlas::Impl {
+    FontBytes bytes;
+    FT_Face face = nullptr;
+    FT_Stroker stroker = nullptr;
+    hb_font_t* shaper = nullptr;
+    hb_buffer_t* buffer = nullptr;
+    std::unordered_map<uint32_t, Glyph> glyphs;
+    std::unordered_map<uint32_t, Glyph> outlineGlyphs;
+    std::unordered_set<uint64_t> unplaced;  // glyphs that found no room (plain: even, outline: odd keys)
+
+    ~Impl() {
+        if (buffer) hb_buffer_destroy(buffer);
+        if (shaper) hb_font_destroy(shaper);
+        if (stroker) FT_Stroker_Done(stroker);
+        if (face) FT_Done_Face(face);
+    }
+};
+
+Ref<FontAtlas> FontAtlas::acquire(std::string_view fontFile, int pixelSize, int outlinePixels) {
+    const std::string fullPath = FileUtils::getInstance().fullPathForFilename(fontFile);
+    if (fullPath.empty()) {
+        if (reportOnce(fontFile)) {
+            androidLog(LogPriority::Error, kLogTag, formatString("font file %s not found", fontFile));
+        }
+        return nullptr;
+    }
+    pixelSize = std::clamp(pixelSize, 1, 1024);
+    outlinePixels = std::clamp(outlinePixels, 0, 256);
+    const std::string key = atlasKey(fullPath, pixelSize, outlinePixels);
+    auto found = liveAtlases().find(key);
+    if (found != liveAtlases().end()) return Ref<FontAtlas>(found->second);
+
+    FT_Library library = freetype();
+    FontBytes bytes = loadFontBytes(fullPath, fontFile);
+    FT_Face face = nullptr;
+    if (!library || bytes->empty() ||
+        FT_New_Memory_Face(library, bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &face) != 0 ||
+        !FT_IS_SCALABLE(face)) {
+        if (face) FT_Done_Face(face);
+        if (reportOnce(fullPath)) {
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("%s is not a TrueType font", fontFile));
+        }
+        return nullptr;
+    }
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+        FT_Done_Face(face);
+        if (reportOnce(fullPath)) {
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("%s cannot be sized to %d pixels", fontFile, pixelSize));
+        }
+        return nullptr;
+    }
+
+    auto* atlas = new FontAtlas();
+    Ref<FontAtlas> result(atlas);
+    atlas->release();  // the Ref holds the only reference
+    atlas->impl = std::make_unique<Impl>();
+    atlas->impl->bytes = std::move(bytes);
+    atlas->impl->face = face;
+    atlas->impl->shaper = hb_ft_font_create_referenced(face);
+    atlas->impl->buffer = hb_buffer_create();
+    if (outlinePixels > 0 && FT_Stroker_New(library, &atlas->impl->stroker) == 0) {
+        FT_Stroker_Set(atlas->impl->stroker, outlinePixels * 64, FT_STROKER_LINECAP_ROUND,
+                       FT_STROKER_LINEJOIN_ROUND, 0);
+    }
+    atlas->fontPath = fullPath;
+    atlas->pixelSize = pixelSize;
+    atlas->outlinePixels = outlinePixels;
+    atlas->ascender = float(face->size->metrics.ascender) / 64.0f;
+    atlas->descender = float(face->size->metrics.descender) / 64.0f;
+    atlas->lineHeight = float(face->size->metrics.height) / 64.0f;
+    atlas->atlasWidth = kInitialAtlasSize;
+    atlas->atlasHeight = kInitialAtlasSize;
+    atlas->pixels.width = kInitialAtlasSize;
+    atlas->pixels.height = kInitialAtlasSize;
+    atlas->pixels.pixels.assign(std::size_t(kInitialAtlasSize) * kInitialAtlasSize * 4, 0);
+    liveAtlases()[key] = atlas;
+    return result;
+}
+
+FontAtlas::~FontAtlas() {
+    auto& atlases = liveAtlases();
+    auto found = atlases.find(atlasKey(fontPath, pixelSize, outlinePixels));
+    if (found != atlases.end() && found->second == this) atlases.erase(found);
+    if (texture) {
+        // Queued draws of this frame may still point at the texture.
+        texture->retain();
+        texture->autorelease();
+    }
+}
+
+float FontAtlas::shapeLine(std::string_view utf8, std::vector<Placement>& out) {
+    out.clear();
+    hb_buffer_t* buffer = impl->buffer;
+    hb_buffer_reset(buffer);
+    hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), 0,
+                       static_cast<int>(utf8.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(impl->shaper, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    float penX = 0.0f;
+    float penY = 0.0f;
+    out.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        Placement p;
+        p.glyphIndex = infos[i].codepoint;  // after shaping: the glyph index
+        p.x = penX + float(positions[i].x_offset) / 64.0f;
+        p.y = penY + float(positions[i].y_offset) / 64.0f;
+        out.push_back(p);
+        penX += float(positions[i].x_advance) / 64.0f;
+        penY += float(positions[i].y_advance) / 64.0f;
+    }
+    return penX;
+}
+
+const FontAtlas::Glyph* FontAtlas::getGlyph(uint32_t glyphIndex) {
+    auto found = impl->glyphs.find(glyphIndex);
+    if (found != impl->glyphs.end()) return &found->second;
+    return rasterise(glyphIndex, false);
+}
+
+const FontAtlas::Glyph* FontAtlas::getOutlineGlyph(uint32_t glyphIndex) {
+    if (!impl->stroker) return getGlyph(glyphIndex);
+    auto found = impl->outlineGlyphs.find(glyphIndex);
+    if (found != impl->outlineGlyphs.end()) return &found->second;
+    return rasterise(glyphIndex, true);
+}
+
+const FontAtlas::Glyph* FontAtlas::rasterise(uint32_t glyphIndex, bool outline) {
+    const uint64_t unplacedKey = uint64_t{glyphIndex} * 2 + (outline ? 1 : 0);
+    if (impl->unplaced.count(unplacedKey)) return nullptr;
+    auto& table = outline ? impl->outlineGlyphs : impl->glyphs;
+
+    Glyph glyph;
+    FT_Glyph image = nullptr;
+    const bool loaded = FT_Load_Glyph(impl->face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
+                        FT_Get_Glyph(impl->face->glyph, &image) == 0;
+    if (loaded && outline && image->format == FT_GLYPH_FORMAT_OUTLINE) {
+        // The outer border alone, filled: the glyph grown by the outline width.
+        FT_Glyph_StrokeBorder(&image, impl->stroker, 0, 1);
+    }
+    if (!loaded || FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
+        if (image) FT_Done_Glyph(image);
+        // A glyph FreeType cannot draw shows as nothing rather than failing the text.
+        return &table.emplace(glyphIndex, glyph).first->second;
+    }
+    auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(image);
+    const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.height = static_cast<int>(bitmap.rows);
+    glyph.left = bitmapGlyph->left;
+    glyph.top = bitmapGlyph->top;
+    if (glyph.width > 0 && glyph.height > 0) {
+        if (!place(glyph.width, glyph.height, glyph.x, glyph.y)) {
+            FT_Done_Glyph(image);
+            impl->unplaced.insert(unplacedKey);
+            if (!reportedFull) {
+                reportedFull = true;
+                androidLog(LogPriority::Error, kLogTag,
+                           formatString("glyph atlas of %s at %d px is full; some glyphs are missing",
+                                        fontPath, pixelSize));
+            }
+            return nullptr;
+        }
+        for (int row = 0; row < glyph.height; ++row) {
+            const unsigned char* source = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+            uint8_t* target = &pixels.pixels[(std::size_t(glyph.y + row) * atlasWidth + glyph.x) * 4];
+            for (int column = 0; column < glyph.width; ++column) {
+                const uint8_t coverage = source[column];
+                std::memset(target + column * 4, coverage, 4);
+            }
+        }
+        ++version;
+    }
+    FT_Done_Glyph(image);
+    return &table.emplace(glyphIndex, glyph).first->second;
+}
+
+bool FontAtlas::place(int width, int height, int& x, int& y) {
+    const int paddedWidth = width + kGlyphPadding;
+    const int paddedHeight = height + kGlyphPadding;
+    for (;;) {
+        if (paddedWidth <= atlasWidth) {
+            if (shelfX + paddedWidth > atlasWidth) {
+                shelfY += shelfHeight;
+                shelfX = 0;
+                shelfHeight = 0;
+            }
+            if (shelfY + paddedHeight <= atlasHeight) break;
+        }
+        if (!grow()) return false;
+    }
+    x = shelfX + kGlyphPadding / 2;
+    y = shelfY + kGlyphPadding / 2;
+    shelfX += paddedWidth;
+    shelfHeight = std::max(shelfHeight, paddedHeight);
+    return true;
+}
+
+bool FontAtlas::grow() {
+    // The shorter side doubles (height first); placed glyphs keep their pixel positions,
+    // only the texture coordinates change.
+    const bool taller = atlasHeight <= atlasWidth;
+    const int newWidth = taller ? atlasWidth : atlasWidth * 2;
+    const int newHeight = taller ? atlasHeight * 2 : atlasHeight;
+    if (newWidth > kMaxAtlasSize || newHeight > kMaxAtlasSize) return false;
+    std::vector<uint8_t> grown(std::size_t(newWidth) * newHeight * 4, 0);
+    for (int row = 0; row < atlasHeight; ++row) {
+        std::memcpy(&grown[std::size_t(row) * newWidth * 4], &pixels.pixels[std::size_t(row) * atlasWidth * 4],
+                    std::size_t(atlasWidth) * 4);
+    }
+    pixels.pixels = std::move(grown);
+    pixels.width = atlasWidth = newWidth;
+    pixels.height = atlasHeight = newHeight;
+    ++version;
+    return true;
+}
+
+Texture2D* FontAtlas::getTexture() {
+    if (texture && textureVersion == version) return texture.get();
+    if (texture) {
+        texture->retain();
+        texture->autorelease();
+    }
+    Texture2D* made = Texture2D::createWithImage(pixels, "font:" + fontPath + '@' + std::to_string(pixelSize));
+    texture.reset(made);
+    textureVersion = version;
+    return texture.get();
+}
+
+}  // namespace engine

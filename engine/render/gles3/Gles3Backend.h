@@ -1,0 +1,145 @@
+// Gles3Backend: the render backend on OpenGL ES 3.0. It streams the renderer's batches
+// through one vertex and one index buffer, draws them with the standard sprite program
+// or a program built from the game's sources, uploads textures on first use, applies
+// each texture's sampler settings per draw, and renders into framebuffer objects for
+// render targets. It does not own a window: the frame (target 0) belongs to a GlSurface,
+// which the backend asks for the frame's framebuffer and size. It does not sort, batch
+// or count draws; the Renderer does.
+//
+// Handles given out (textures, programs, targets) carry the backend's own serial number
+// in their high 32 bits, so a handle left over from an earlier backend (a texture cached
+// across a context change) is recognised as foreign: such a texture is uploaded again
+// from its CPU pixels, which are kept for that reason.
+//
+//   std::string reason;
+//   auto backend = engine::Gles3Backend::create(std::move(surface), &reason);
+//   if (!backend) { /* fall back to the null backend, say `reason` once */ }
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/render/RenderBackend.h"
+#include "engine/render/gles3/GlSurface.h"
+
+namespace engine {
+
+class Gles3Backend final : public RenderBackend {
+public:
+    // Takes over `surface` (its context becomes current). Null, with the reason in
+    // `error`, when the context is not GLES 3 or the standard program cannot be built.
+    static std::unique_ptr<Gles3Backend> create(std::unique_ptr<GlSurface> surface,
+                                                std::string* error);
+    ~Gles3Backend() override;
+    Gles3Backend(const Gles3Backend&) = delete;
+    Gles3Backend& operator=(const Gles3Backend&) = delete;
+
+    std::string_view name() const override { return "gles3"; }
+    bool drawsPixels() const override { return true; }
+
+    void beginFrame(int widthPixels, int heightPixels) override;
+    void endFrame() override;
+
+    void bindTarget(uint64_t target) override;
+    void clear(Color4F color, bool clearColor, bool clearDepthStencil) override;
+
+    void prepareTexture(Texture2D& texture) override;
+    void releaseTexture(uint64_t handle) override;
+
+    // A compile or link failure gives 0, the GL log (one line) in `error` and one log
+    // line under the tag "gles3".
+    uint64_t createProgram(std::string_view vertexSource, std::string_view fragmentSource,
+                           std::string* error) override;
+    void releaseProgram(uint64_t program) override;
+
+    // `colour` gets GPU storage of its pixel size (and its backend handle) unless it
+    // already has a texture of this backend. 0 when the framebuffer is incomplete.
+    uint64_t createTarget(Texture2D& colour, bool depthStencil) override;
+    void releaseTarget(uint64_t target) override;
+
+    void draw(const DrawBatch& batch) override;
+
+    // (x, y) is the top-left corner of the rectangle, counted from the target's top-left
+    // pixel. False when the rectangle does not lie inside the current target.
+    bool readPixels(int x, int y, int width, int height, uint8_t* rgba) override;
+
+    GlSurface& getSurface() { return *surface; }
+    // Size of the frame (target 0) in pixels, as the surface reports it.
+    int getFrameWidth() const { return surface->getFrameWidth(); }
+    int getFrameHeight() const { return surface->getFrameHeight(); }
+    // Size of the current target in pixels.
+    int getTargetWidth() const { return targetWidth; }
+    int getTargetHeight() const { return targetHeight; }
+    // Runs at every endFrame just before the surface presents, with the frame bound:
+    // the moment to read a window's frame, whose buffer is undefined after the swap.
+    void setBeforePresent(std::function<void()> hook) { beforePresent = std::move(hook); }
+
+private:
+    struct ProgramInfo;
+    struct TargetInfo {
+        uint32_t texture = 0;       // colour attachment (owned by the Texture2D's handle)
+        uint32_t depthStencil = 0;  // renderbuffer, 0 when none
+        int width = 0;
+        int height = 0;
+    };
+
+    Gles3Backend(std::unique_ptr<GlSurface> surface, uint32_t serial);
+    bool initialise(std::string* error);
+
+    uint64_t makeHandle(uint32_t glName) const;
+    // The GL name inside a handle of this backend; 0 for 0 or a foreign handle.
+    uint32_t glNameOf(uint64_t handle) const;
+
+    uint32_t buildProgram(std::string_view vertexSource, std::string_view fragmentSource,
+                          std::string* error);
+    ProgramInfo& programFor(uint64_t handle);
+    void useProgram(ProgramInfo& program, const DrawBatch& batch);
+    // Texture name to sample for `texture`, uploading when needed; 0 when it cannot be
+    // drawn (a render target that has no storage in this backend).
+    uint32_t textureFor(Texture2D* texture);
+    uint32_t samplerFor(const SamplerSettings& settings);
+    void applyBlend(BlendFunc blend);
+    void applyDepthTest(bool enabled);
+    // Copies the batch into the streaming buffers; returns the byte offsets used.
+    void stream(const DrawBatch& batch, std::size_t& vertexOffset, std::size_t& indexOffset);
+
+    std::unique_ptr<GlSurface> surface;
+    uint32_t serial;  // distinguishes this backend's handles from another's
+    std::unordered_map<uint32_t, std::unique_ptr<ProgramInfo>> programs;  // by GL name
+    uint32_t defaultProgram = 0;
+    std::unordered_map<uint32_t, TargetInfo> targets;  // by framebuffer name
+    uint32_t whiteTexture = 0;
+    std::array<uint32_t, 36> samplers{};  // by filter and wrap combination, made on demand
+    uint32_t vertexArray = 0;
+    uint32_t vertexBuffer = 0;
+    uint32_t indexBuffer = 0;
+    std::size_t vertexCapacity = 0;  // bytes
+    std::size_t indexCapacity = 0;   // bytes
+    std::size_t vertexUsed = 0;      // bytes written since the buffer was last orphaned
+    std::size_t indexUsed = 0;
+    int maxTextureSize = 0;
+    std::unordered_set<std::string> reportedOversize;  // texture paths already logged
+    float lineWidthRange[2] = {1.0f, 1.0f};
+
+    uint32_t currentFramebuffer = 0;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    // Cached GL state; `stateKnown` false forces the next draw to set everything.
+    bool stateKnown = false;
+    uint32_t boundProgram = 0;
+    BlendFunc boundBlend;
+    bool boundDepthTest = false;
+    float boundLineWidth = 1.0f;
+    uint32_t boundTexture = 0;
+    uint32_t boundSampler = 0;
+
+    std::function<void()> beforePresent;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/scene/RenderTexture.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/app/Director.h"
+#include "engine/render/ContentScale.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+
+// Targets being drawn into, innermost last, so that end() can go back to the outer one.
+std::vector<uint64_t>& activeTargets() {
+    static std::vector<uint64_t> targets;
+    return targets;
+}
+
+// A pass flag that every camera mask shares: a render texture draws what it is given.
+constexpr uint16_t kAllCameras = 0xffff;
+
+}  // namespace
+
+RenderTexture::RenderTexture() { anchorPoint = Vec2(0.5f, 0.5f); }
+
+RenderTexture* RenderTexture::create(int widthPoints, int heightPoints, TexturePixelFormat,
+                                     DepthStencilFormat depthStencilFormat) {
+    auto* node = new (std::nothrow) RenderTexture();
+    if (node && node->initWithSize(widthPoints, heightPoints, depthStencilFormat)) {
+        node->autorelease();
+        return node;
+    }
+    if (node) node->release();
+    return nullptr;
+}
+
+bool RenderTexture::initWithSize(int widthPoints, int heightPoints, DepthStencilFormat depthStencilFormat) {
+    if (widthPoints <= 0 || heightPoints <= 0 || !Node::init()) return false;
+    const float scale = getContentScaleFactor();
+    const int widthPixels = std::max(1, static_cast<int>(float(widthPoints) * scale));
+    const int heightPixels = std::max(1, static_cast<int>(float(heightPoints) * scale));
+    texture.reset(Texture2D::createRenderTarget(widthPixels, heightPixels));
+    if (!texture) return false;
+    depthStencil = depthStencilFormat == DepthStencilFormat::D24S8;
+    setContentSize(Size(float(widthPoints), float(heightPoints)));
+    sprite.reset(Sprite::createWithTexture(texture.get()));
+    if (!sprite) return false;
+    sprite->setFlippedY(true);
+    sprite->setPosition(float(widthPoints) * 0.5f, float(heightPoints) * 0.5f);
+    addChild(sprite.get());
+    return true;
+}
+
+RenderTexture::~RenderTexture() {
+    assert(!drawing && "a render texture was destroyed between begin() and end()");
+    if (target != 0 && targetBackend) targetBackend->releaseTarget(target);
+}
+
+void RenderTexture::forgetBackend(const RenderBackend& backend) {
+    if (targetBackend != &backend) return;
+    targetBackend = nullptr;
+    target = 0;
+    // The texture's storage went with the backend; the next one makes its own.
+    texture->setBackendHandle(0);
+}
+
+bool RenderTexture::ensureTarget(RenderBackend& backend) {
+    if (target != 0 && targetBackend == &backend) return true;
+    if (target != 0 && targetBackend) {
+        // Made by another renderer that is still alive: free it there, make one here.
+        targetBackend->releaseTarget(target);
+        texture->setBackendHandle(0);
+    }
+    target = backend.createTarget(*texture, depthStencil);
+    targetBackend = target != 0 ? &backend : nullptr;
+    return target != 0;
+}
+
+void RenderTexture::begin() {
+    assert(!drawing && "begin() twice without end()");
+    Renderer* renderer = Director::getInstance().getRenderer();
+    if (drawing || !renderer || !ensureTarget(renderer->getBackend())) return;
+    savedViewProjection = renderer->getCurrentViewProjection();
+    savedCameraFlag = renderer->getCurrentCameraFlag();
+
+    glm::mat4 viewProjection = glm::ortho(0.0f, contentSize.width, 0.0f, contentSize.height,
+                                          Camera::kDefaultNearPlane, Camera::kDefaultFarPlane);
+    if (keepMatrix) {
+        const Scene* scene = Director::getInstance().getRunningScene();
+        viewProjection = scene ? scene->getDefaultCamera()->getViewProjectionMatrix() : savedViewProjection;
+    }
+    // Starting a pass draws what is queued into the target bound before.
+    renderer->beginPass(viewProjection, kAllCameras);
+    renderer->getBackend().bindTarget(target);
+    activeTargets().push_back(target);
+    drawing = true;
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    if (!drawing) return;
+    Director::getInstance().getRenderer()->getBackend().clear({r, g, b, a}, true, depthStencil);
+}
+
+void RenderTexture::end() {
+    if (!drawing) return;
+    drawing = false;
+    Renderer* renderer = Director::getInstance().getRenderer();
+    auto& targets = activeTargets();
+    if (!targets.empty()) targets.pop_back();
+    if (!renderer || targetBackend != &renderer->getBackend()) return;
+    renderer->flush();
+    renderer->getBackend().bindTarget(targets.empty() ? 0 : targets.back());
+    renderer->beginPass(savedViewProjection, savedCameraFlag);
+}
+
+}  // namespace engine
