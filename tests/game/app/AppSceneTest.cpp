@@ -119,7 +119,7 @@ TEST_F(AppSceneTest, RemovedLayerStaysFindableForItsOutAnimation) {
     EXPECT_EQ(engine::Node::liveNodeCount(), nodesBefore - 1);  // destroyed, not just detached
 }
 
-struct CountingDelegate : mq::AppSceneDelegate {
+struct CountingDelegate final : mq::AppSceneDelegate {
     int rotations = 0, foregrounds = 0, backgrounds = 0;
     void deviceChangedRotation() override { ++rotations; }
     void willEnterForeground() override { ++foregrounds; }

@@ -107,7 +107,7 @@ TEST_F(GameApplicationTest, WithoutARenderViewOneIsCreatedWithTheGameName) {
 
 TEST_F(GameApplicationTest, BackgroundAndForegroundOnlyPauseAndResume) {
     launch(480);
-    struct Listener : mq::AppSceneDelegate {
+    struct Listener final : mq::AppSceneDelegate {
         int calls = 0;
         void willEnterForeground() override { ++calls; }
         void didEnterBackground() override { ++calls; }
