@@ -4,8 +4,10 @@
 #include "engine/app/Device.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/app/LaunchOptions.h"
 #include "engine/core/FileUtils.h"
 #include "game/app/AppScene.h"
+#include "game/level/Game.h"
 #include "game/objects/AppData.h"
 
 namespace {
@@ -66,6 +68,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.runWithScene(scene);
     scene->loadSprites("interface/buttons.plist");
     scene->loadSprites("interface/percentage.plist");
+    // Started for working on levels: straight into a run instead of the splash.
+    if (engine::LaunchOptions::current().start == engine::LaunchOptions::Start::Game) {
+        if (Game* game = Game::createGameLayer()) scene->addAppLayer(game, 1);
+    }
     return true;
 }
 

@@ -1,18 +1,32 @@
-// Game: the layer on which a run is played. For now it holds only the level records: the
-// level settings (Game::LevelData) and the level builder (Game::LevelBuilder), which
-// turns level file after level file into one growing list of block records with
-// absolute positions. The layer and its frame loop come later (no base class yet).
+// Game: the layer on which a run is played. Each running frame it eases the speed, scrolls
+// the track to the left, lets blocks notice the runner and become active (gap test, tint,
+// level log line, environment changes, hints), drops blocks far behind, places records
+// within reach ahead as new blocks (appending the next level when all are placed) and
+// lets the track's height follow the runner. It turns touches into swipes on the active
+// block and keeps the hint messages. It also holds the level settings (Game::LevelData)
+// and the level builder (Game::LevelBuilder). It does not draw scenery, the runner,
+// obstacles or buttons of its own: those are separate pieces that it drives.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Value.h"
+#include "engine/events/EventListenerTouch.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/AppLayer.h"
 #include "game/level/GameBlock.h"
+#include "game/level/GameMessage.h"
+#include "game/level/GestureRecognizer.h"
 
-class Game {
+class Game : public mq::AppLayer {
 public:
     // Speed and block colours of a run, from the "settings" of the level it starts with.
     struct LevelData {
@@ -68,4 +82,107 @@ public:
 
         bool reportedNoLevelFile = false;  // the missing-world line is written once a run
     };
+
+    // Run states.
+    static constexpr int kStateIdle = 0;
+    static constexpr int kStateRunning = 1;
+    static constexpr int kStateOver = 3;
+    // Largest height difference (pixels) at which the runner still steps onto a block.
+    static constexpr float kMaxGap = 5.0f;
+    // Share of the distance to the runner that the track's height closes each frame.
+    static constexpr float kFollowRate = 0.1f;
+
+    // A running game layer (autoreleased), or null when it cannot be made. While it lives,
+    // AppData's `game` points to it.
+    static Game* createGameLayer();
+    // A new scene whose only child is a game layer; null when either cannot be made.
+    static engine::Scene* createScene();
+    ~Game() override;
+
+    // Builds the node tree, the touch listener and the camera, then starts the run.
+    void setup();
+    // gameStart, then the per-frame update.
+    void test();
+    // Starts a run of world 1 from level 1.
+    void gameStart();
+    // Reads the "settings" of a level file into levelData; baseVelocity from its speed.
+    void readLevelData(int world, int level);
+
+    void update(float dt) override;
+    void updateRunningGame(float dt);
+    void populateLevel();
+
+    GameBlock* addBlock(GameBlock::BlockData record, int64_t index);
+    // Called by a block whose left edge has passed the runner.
+    void setActiveBlock(GameBlock* block);
+    void speedEnviroment(float speed);
+    void scaleEnviroment(float scale, float seconds);
+    void rotateEnviroment(float degrees, float seconds);
+    // Height of the active block under the runner; H × 0.5 without a runner or block.
+    float getActiveBlockY() const;
+    engine::Vec2 getCameraPosition() const;
+    float getCameraScale() const;
+    static float getOutputLimit();
+    void gameOver();
+
+    // Messages.
+    void addMessage(std::string text);
+    void removeMessage(GameMessage* message);
+    void removeMessagesWithGroup(GameMessage::GameMessageGroup group);
+
+    // Touches.
+    virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::EventTouch* event);
+    virtual void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::EventTouch* event);
+    virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::EventTouch* event);
+    void touchSwipe(moonquill::gestureRecognizer::Swipe swipe);
+
+    // Read access for the tree dump, tests and the benchmark.
+    int getGameState() const { return gameState; }
+    GameBlock* getActiveBlock() const { return activeBlock; }
+    const std::vector<engine::Ref<GameBlock>>& getBlocks() const { return blocks; }
+    const std::vector<engine::Ref<GameMessage>>& getMessages() const { return messages; }
+    const LevelBuilder& getLevelBuilder() const { return levelBuilder; }
+    const LevelData& getLevelData() const { return levelData; }
+    float getSpeedFactor() const { return speedFactor; }
+    float getTargetSpeedFactor() const { return targetSpeedFactor; }
+    engine::Vec2 getVelocity() const { return velocity; }
+    engine::Sprite* getEnvironmentNode() const { return environmentNode; }
+    engine::Sprite* getTrackNode() const { return trackNode; }
+    engine::Sprite* getBlockLayer() const { return blockLayer; }
+    std::size_t getTouchCount() const { return touchStartTimes.size(); }
+
+    std::string_view getTypeName() const override { return "Game"; }
+    // Adds "gameState", "activeBlock" (its sequence number, -1 for none), "speedFactor".
+    void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
+
+protected:
+    Game();
+
+private:
+    static constexpr const char* kSheets[] = {"interface/messages.plist", "objects/objects.plist",
+                                              "objects/pickup.plist"};
+
+    int scaleActionTag = 1;
+    int rotateActionTag = 2;
+    float lookAhead = 0.0f;     // pixels ahead of the runner within which records are placed
+    float outputLimit = 0.0f;   // blocks whose right edge lies left of this x are dropped
+    std::vector<engine::Ref<GameBlock>> blocks;  // in the order of placing
+    int gameState = kStateIdle;
+    GameBlock* activeBlock = nullptr;  // not owning: `blocks` holds it
+    std::vector<engine::Ref<GameMessage>> messages;
+    LevelBuilder levelBuilder;
+    LevelData levelData;
+    engine::Sprite* trackNode = nullptr;        // its y follows the runner
+    engine::Sprite* environmentNode = nullptr;  // scaled and rotated by block environments
+    engine::Sprite* runnerLayer = nullptr;
+    engine::Sprite* blockLayer = nullptr;
+    engine::Layer* objectLayer = nullptr;
+    engine::Vec2 velocity;       // pixels per second
+    engine::Vec2 baseVelocity;   // the level's speed, x only
+    float speedFactor = 1.0f;
+    float targetSpeedFactor = 1.0f;
+    engine::Ref<engine::EventListenerTouchAllAtOnce> touchListener;
+    std::map<int, int64_t> touchStartTimes;  // touch id → start, milliseconds
+    engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
+    engine::Menu* menu = nullptr;  // holds the buttons
 };

@@ -1,0 +1,148 @@
+// The game layer's running frame (Game::updateRunningGame) on a busy track: a long flat
+// level of one-tile blocks, so that some fifty blocks are live and one is placed and one
+// dropped every few frames. No drawing. Reports µs per frame and heap allocations per
+// frame, overall and in the quiet frames that placed or dropped no block and read no level
+// file (those should allocate nothing).
+// Global operator new is replaced here to count allocations.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/null/NullBackend.h"
+#include "game/app/AppScene.h"
+#include "game/level/Game.h"
+
+namespace {
+
+std::atomic<long long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built resource root next to the benchmark's bin/ folder.
+fs::path builtResources() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return exe.parent_path().parent_path() / "Resources";
+}
+
+std::string busyLevel(int blocks) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>settings</key><dict>"
+        "<key>speed</key><real>1000</real></dict><key>world</key><array>";
+    for (int i = 0; i < blocks; ++i) xml += "<dict><key>width</key><integer>1</integer></dict>";
+    return xml + "</array></dict></plist>\n";
+}
+
+void BM_GameUpdateRunningGame(benchmark::State& state) {
+    engine::setStderrLogging(false);
+    const fs::path root = fs::temp_directory_path() / ("pebble-bench-game-" + std::to_string(::getpid()));
+    fs::create_directories(root / "world/worlds/001");
+    fs::create_directories(root / "fonts");
+    std::ofstream(root / "world/worlds/001/001.xml") << busyLevel(2000);
+    const fs::path resources = builtResources();
+    std::error_code copyError;
+    fs::copy_file(resources / "fonts/LilitaOne.ttf", root / "fonts/LilitaOne.ttf", fs::copy_options::overwrite_existing,
+                  copyError);
+    if (copyError) {
+        fs::remove_all(root);
+        state.SkipWithError(("no built resources at " + resources.string() + ": build pebble-resources first").c_str());
+        return;
+    }
+
+    engine::Director& director = engine::Director::getInstance();
+    director.reset();
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(root.string());
+    files.setSearchPaths({(resources / "graphics/1.0").string()});
+    engine::Ref<engine::GLView> view(engine::GLView::create("bench"));
+    view->setFrameSize(1920, 1080);
+    view->setDesignResolutionSize(1920, 1080, engine::ResolutionPolicy::FixedHeight);
+    director.setOpenGLView(view.get());
+    auto renderer = std::make_unique<engine::Renderer>(std::make_unique<engine::NullBackend>());
+    director.setRenderer(renderer.get());
+    mq::AppScene* scene = mq::AppScene::getInstance();
+    director.runWithScene(scene);
+
+    engine::Ref<Game> game(Game::createGameLayer());
+    scene->addChild(game.get(), 1);
+    const float dt = 1.0f / 60.0f;
+    // Fill the track first: the first frames place three window widths of blocks.
+    for (int i = 0; i < 120; ++i) game->updateRunningGame(dt);
+    engine::AutoreleasePool::getInstance().drain();
+
+    long long frames = 0;
+    long long total = 0;
+    long long quietFrames = 0;
+    long long quietAllocations = 0;
+    for (auto _ : state) {
+        const int64_t placedBefore = game->getLevelBuilder().nextIndex;
+        const std::size_t recordsBefore = game->getLevelBuilder().records.size();
+        const std::size_t blocksBefore = game->getBlocks().size();
+        const long long before = allocations.load(std::memory_order_relaxed);
+        game->updateRunningGame(dt);
+        const long long used = allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+        total += used;
+        if (game->getLevelBuilder().nextIndex == placedBefore &&
+            game->getLevelBuilder().records.size() == recordsBefore && game->getBlocks().size() == blocksBefore) {
+            ++quietFrames;
+            quietAllocations += used;
+        }
+        if (frames % 600 == 0) {
+            state.PauseTiming();
+            engine::AutoreleasePool::getInstance().drain();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["live_blocks"] = static_cast<double>(game->getBlocks().size());
+    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(total) / static_cast<double>(frames) : 0.0;
+    state.counters["allocs_per_quiet_frame"] =
+        quietFrames > 0 ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;
+    state.counters["game_state"] = game->getGameState();
+
+    game->removeFromParent();
+    game = nullptr;
+    director.reset();
+    engine::AutoreleasePool::getInstance().drain();
+    fs::remove_all(root);
+}
+
+BENCHMARK(BM_GameUpdateRunningGame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,303 @@
+// The game layer: set-up of a run, its frame step, block streaming and activation, the
+// environment changes, swipes and messages.
+#include "game/level/Game.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/actions/RotateActions.h"
+#include "engine/actions/ScaleActions.h"
+#include "engine/app/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "game/app/AppScene.h"
+#include "game/objects/AppData.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
+constexpr int kCameraDepth = -100;
+
+engine::Size winSize() { return engine::Director::getInstance().getWinSize(); }
+
+}  // namespace
+
+Game* Game::createGameLayer() {
+    Game* game = new (std::nothrow) Game();
+    if (game == nullptr) return nullptr;
+    if (!game->init()) {
+        game->release();
+        return nullptr;
+    }
+    game->autorelease();
+    game->setup();
+    return game;
+}
+
+engine::Scene* Game::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    Game* game = createGameLayer();
+    if (scene == nullptr || game == nullptr) return nullptr;
+    scene->addChild(game);
+    return scene;
+}
+
+Game::Game() {
+    const engine::Size win = winSize();
+    lookAhead = 3.0f * win.width;
+    outputLimit = -1.5f * win.width;
+    for (const char* sheet : kSheets) mq::AppScene::getInstance()->loadSprites(sheet);
+    AppData::getInstance()->game = this;
+}
+
+Game::~Game() {
+    for (const char* sheet : kSheets) mq::AppScene::getInstance()->unloadSprites(sheet);
+    // A newer game layer may already have taken the pointer over.
+    if (AppData::getInstance()->game == this) AppData::getInstance()->game = nullptr;
+    if (touchListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(touchListener.get());
+    if (camera) camera->removeFromParent();
+}
+
+void Game::setup() {
+    const engine::Size win = winSize();
+
+    touchListener.reset(engine::EventListenerTouchAllAtOnce::create());
+    touchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches, engine::EventTouch* event) {
+        onTouchesBegan(touches, event);
+    };
+    touchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches, engine::EventTouch* event) {
+        onTouchesEnded(touches, event);
+    };
+    touchListener->onTouchesCancelled = [this](const std::vector<engine::Touch*>& touches, engine::EventTouch* event) {
+        onTouchesCancelled(touches, event);
+    };
+    engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener.get(),
+                                                                                                 this);
+
+    environmentNode = engine::Sprite::create();
+    environmentNode->setPosition(win.width * 0.2f, win.height * 0.3f);
+    trackNode = engine::Sprite::create();
+    trackNode->setPosition(0.0f, 0.0f);
+
+    // Draws the scenery (camera mask 8) before the default camera draws the rest.
+    camera.reset(engine::Camera::create());
+    if (camera) {
+        camera->setCameraFlag(engine::CameraFlag::User3);
+        camera->setDepth(kCameraDepth);
+        mq::AppScene::getInstance()->addChild(camera.get());
+    }
+
+    runnerLayer = engine::Sprite::create();
+    blockLayer = engine::Sprite::create();
+    objectLayer = engine::Layer::create();
+
+    addChild(environmentNode);
+    environmentNode->addChild(trackNode);
+    trackNode->addChild(runnerLayer);
+    trackNode->addChild(blockLayer);
+    trackNode->addChild(objectLayer);
+
+    test();
+
+    menu = engine::Menu::create();
+    addChild(menu);
+}
+
+void Game::test() {
+    gameStart();
+    scheduleUpdate();
+}
+
+void Game::gameStart() {
+    levelBuilder.start(1, 1);
+    readLevelData(1, 1);
+    gameState = kStateRunning;
+    targetSpeedFactor = 1.0f;
+    speedFactor = 1.0f;
+    velocity = baseVelocity * speedFactor;
+    trackNode->setPositionY(-getActiveBlockY());
+}
+
+void Game::readLevelData(int world, int level) {
+    const engine::ValueMap file =
+        engine::FileUtils::getInstance().getValueMapFromFile(LevelBuilder::levelFilePath(world, level));
+    const auto settings = file.find("settings");
+    // A level without a "settings" map plays with the default speed and colours.
+    if (settings != file.end() && settings->second.getType() == engine::Value::Type::Map) {
+        levelData.setData(settings->second.asValueMap());
+    } else {
+        levelData.setData(engine::ValueMap());
+    }
+    baseVelocity = levelData.speed;
+}
+
+void Game::update(float dt) {
+    if (gameState == kStateRunning) updateRunningGame(dt);
+}
+
+void Game::updateRunningGame(float dt) {
+    speedFactor += (targetSpeedFactor - speedFactor) * dt;
+    velocity = baseVelocity * speedFactor;
+    const engine::Vec2 step = velocity * dt;
+    levelBuilder.scrollOffset += step;
+
+    for (std::size_t i = blocks.size(); i-- > 0;) {
+        GameBlock* block = blocks[i].get();
+        block->move(step);
+        if (block->getPositionX() + block->getSizeInPixels().width < outputLimit) {
+            // A block left active that far behind must not be asked for heights again.
+            if (block == activeBlock) activeBlock = nullptr;
+            block->removeFromParent();
+            blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    populateLevel();
+}
+
+void Game::populateLevel() {
+    std::vector<GameBlock::BlockData>& records = levelBuilder.records;
+    for (auto i = static_cast<std::size_t>(levelBuilder.nextIndex); i < records.size(); ++i) {
+        if (static_cast<float>(records[i].x) * GameBlock::kTile - levelBuilder.scrollOffset.x > lookAhead) return;
+        addBlock(records[i], levelBuilder.nextIndex);
+        levelBuilder.nextIndex += 1;
+    }
+    levelBuilder.getNextLevel();
+}
+
+GameBlock* Game::addBlock(GameBlock::BlockData record, int64_t index) {
+    GameBlock* block = GameBlock::createGameBlock();
+    if (block == nullptr) return nullptr;
+    block->setData(std::move(record), index);
+    block->build();
+    block->setScreenOffset(levelBuilder.scrollOffset);
+    block->setInitialColor(levelData.defaultBlockColor);
+    blocks.emplace_back(block);
+    blockLayer->addChild(block);
+    return block;
+}
+
+void Game::setActiveBlock(GameBlock* block) {
+    if (activeBlock != nullptr) {
+        activeBlock->deactivateBlock();
+        const float gap = std::fabs(block->getBlockIniPositionY() - activeBlock->getBlockEndPositionY());
+        if (gap > kMaxGap) {
+            gameOver();
+            return;
+        }
+    }
+    activeBlock = block;
+    block->activateBlock(levelData.selectedBlockColor);
+    if (block->isNewLevel()) engine::debugLogf("Player reach level %d", block->getLevel());
+
+    const GameBlock::GameEnviroment env = block->getGameEnviroment();
+    if (env.speed != noValue) speedEnviroment(env.speed);
+    if (env.scale != noValue) scaleEnviroment(env.scale, env.scaleTime);
+    if (env.angle != noValue) rotateEnviroment(env.angle, env.angleTime);
+
+    if (block->hasMessage()) addMessage(block->getMessage());
+}
+
+void Game::speedEnviroment(float speed) { targetSpeedFactor = speed; }
+
+void Game::scaleEnviroment(float scale, float seconds) {
+    environmentNode->stopActionByTag(scaleActionTag);
+    engine::Action* action = engine::ScaleTo::create(seconds, scale);
+    action->setTag(scaleActionTag);
+    environmentNode->runAction(action);
+}
+
+void Game::rotateEnviroment(float degrees, float seconds) {
+    environmentNode->stopActionByTag(rotateActionTag);
+    engine::Action* action = engine::RotateTo::create(seconds, degrees);
+    action->setTag(rotateActionTag);
+    environmentNode->runAction(action);
+}
+
+float Game::getActiveBlockY() const {
+    // The height under the runner comes from the runner's position on the active block;
+    // without a runner the track settles at half the window's height.
+    return winSize().height * 0.5f;
+}
+
+engine::Vec2 Game::getCameraPosition() const { return trackNode->getPosition(); }
+
+float Game::getCameraScale() const { return environmentNode->getScaleX(); }
+
+float Game::getOutputLimit() { return -1.5f * winSize().width; }
+
+void Game::gameOver() {
+    if (gameState != kStateRunning) return;
+    gameState = kStateOver;
+}
+
+void Game::addMessage(std::string text) {
+    GameMessage* message = GameMessage::createGameMessage();
+    if (message == nullptr) return;
+    message->setup(std::move(text));
+    message->build();
+    removeMessagesWithGroup(message->getGroup());
+    messages.emplace_back(message);
+    addChild(message);
+}
+
+void Game::removeMessage(GameMessage* message) {
+    for (auto it = messages.begin(); it != messages.end(); ++it) {
+        if (it->get() == message) {
+            messages.erase(it);
+            return;
+        }
+    }
+}
+
+void Game::removeMessagesWithGroup(GameMessage::GameMessageGroup group) {
+    for (std::size_t i = messages.size(); i-- > 0;) {
+        if (messages[i]->getGroup() == group) messages[i]->animateOut();
+    }
+}
+
+void Game::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::EventTouch*) {
+    const int64_t now = engine::clock().milliseconds();
+    for (std::size_t i = touches.size(); i-- > 0;) touchStartTimes[touches[i]->getId()] = now;
+}
+
+void Game::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::EventTouch*) {
+    const int64_t now = engine::clock().milliseconds();
+    for (std::size_t i = touches.size(); i-- > 0;) {
+        const engine::Touch* touch = touches[i];
+        const auto started = touchStartTimes.find(touch->getId());
+        if (started == touchStartTimes.end()) continue;
+        const int64_t duration = now - started->second;
+        touchSwipe(moonquill::gestureRecognizer::touchSwipe(touch->getStartLocation(), touch->getLocation(), duration));
+        touchStartTimes.erase(started);
+    }
+}
+
+void Game::onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::EventTouch* event) {
+    onTouchesEnded(touches, event);
+}
+
+void Game::touchSwipe(moonquill::gestureRecognizer::Swipe swipe) {
+    using moonquill::gestureRecognizer::Swipe;
+    if (gameState != kStateRunning) return;
+    int steps = 0;
+    if (swipe == Swipe::Up) {
+        steps = 1;
+    } else if (swipe == Swipe::Down) {
+        steps = -1;
+    } else {
+        return;
+    }
+    if (activeBlock != nullptr) activeBlock->swipe(steps);
+    removeMessagesWithGroup(GameMessage::GroupSwipe);
+}
+
+void Game::describe(std::vector<std::pair<std::string, std::string>>& fields) const {
+    mq::AppLayer::describe(fields);
+    fields.emplace_back("gameState", std::to_string(gameState));
+    fields.emplace_back("activeBlock", std::to_string(activeBlock != nullptr ? activeBlock->getSequenceNumber() : -1));
+    fields.emplace_back("speedFactor", engine::formatString("%g", static_cast<double>(speedFactor)));
+}

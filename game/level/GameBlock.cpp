@@ -1,0 +1,223 @@
+// The track block node: tiles, shear, labels, activation, swipes and height queries.
+#include "game/level/GameBlock.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/actions/TintActions.h"
+#include "engine/core/Format.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Label.h"
+#include "game/level/Game.h"
+#include "game/objects/AppData.h"
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.29578f;
+constexpr const char* kLabelFont = "fonts/LilitaOne.ttf";
+const engine::Vec2 kLevelLabelPosition{250.0f, 250.0f};
+
+// One tile image of the block's tile set; null when the image is missing. The tile
+// images sit in the density folders, so the name is resolved through the search paths.
+engine::Sprite* loadTile(const std::string& world, const char* tile) {
+    return engine::Sprite::create(engine::formatString("worlds-tiles/%s/%s.png", world.c_str(), tile));
+}
+
+// Linear filtering with the given wrap per axis; the tile textures are used by blocks only.
+void setTileSampler(engine::Sprite* tile, engine::TextureWrap s, engine::TextureWrap t) {
+    engine::Texture2D* texture = tile->getTexture();
+    if (texture == nullptr) return;
+    texture->setSampler(engine::SamplerSettings{engine::TextureFilter::Linear, engine::TextureFilter::Linear, s, t});
+}
+
+}  // namespace
+
+GameBlock* GameBlock::createGameBlock() {
+    GameBlock* block = new (std::nothrow) GameBlock();
+    if (block == nullptr) return nullptr;
+    if (!block->init()) {
+        block->release();
+        return nullptr;
+    }
+    block->autorelease();
+    block->setupDefaultParameters();
+    return block;
+}
+
+GameBlock::~GameBlock() = default;
+
+void GameBlock::setupDefaultParameters() {
+    world = "forest";
+    size = engine::Size(4.0f, 20.0f);
+    slope = 0;
+    slopeRatio = 0.0f;
+    angle = 0.0f;
+    active = false;
+    hasBeenActive = false;
+    tintAction = nullptr;
+}
+
+void GameBlock::setData(BlockData record, int64_t sequence) {
+    sequenceNumber = sequence;
+    level = record.level;
+    slope = record.slope;
+    size.width = static_cast<float>(record.width);
+    gameAreScale = record.scale;
+    row = record.y;
+    gameSpeedFaktor = record.speedFaktor;
+    message = std::move(record.message);
+    gameEnviroment = record.gameEnviroment;
+    setPosition(static_cast<float>(record.x) * kTile, static_cast<float>(record.y) * kTile + kRowOrigin);
+}
+
+void GameBlock::setScreenOffset(engine::Vec2 offset) { setPositionX(getPositionX() - offset.x); }
+
+void GameBlock::build() {
+    using engine::TextureWrap;
+    const float w = size.width;
+    const float h = size.height;
+
+    engine::Sprite* middle = loadTile(world, "m");
+    engine::Sprite* topLeft = loadTile(world, "tl");
+    engine::Sprite* topRight = loadTile(world, "tr");
+    engine::Sprite* topCentre = loadTile(world, "tc");
+    engine::Sprite* middleLeft = loadTile(world, "ml");
+    engine::Sprite* middleRight = loadTile(world, "mr");
+
+    // Tile size in texture points; every other tile is laid out on the middle tile's grid.
+    const float tileSize = middle != nullptr && middle->getContentSize().width > 0.0f
+                               ? middle->getContentSize().width
+                               : kFallbackTileSize;
+    const float halfWidth = w * 0.5f * tileSize;
+    const float halfHeight = h * 0.5f * tileSize;
+
+    if (middle != nullptr) {
+        const float q = tileSize * 0.25f;
+        setTileSampler(middle, TextureWrap::Repeat, TextureWrap::Repeat);
+        middle->setTextureRect(engine::Rect(q, q, w * tileSize - 2.0f * q, h * tileSize - q));
+        middle->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        middle->setPosition(0.0f, -q * 0.5f);
+    }
+    if (topLeft != nullptr) {
+        topLeft->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+        topLeft->setPosition(-halfWidth, halfHeight);
+    }
+    if (topRight != nullptr) {
+        topRight->setAnchorPoint(engine::Vec2(1.0f, 1.0f));
+        topRight->setPosition(halfWidth, halfHeight);
+    }
+    if (topCentre != nullptr) {
+        setTileSampler(topCentre, TextureWrap::Repeat, TextureWrap::MirroredRepeat);
+        topCentre->setTextureRect(engine::Rect(0.0f, 0.0f, (w - 2.0f) * tileSize, tileSize));
+        topCentre->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        topCentre->setPosition(0.0f, halfHeight);
+    }
+    const engine::Rect sideRect(0.0f, 0.0f, tileSize, (h - 1.0f) * tileSize);
+    if (middleLeft != nullptr) {
+        setTileSampler(middleLeft, TextureWrap::Repeat, TextureWrap::Repeat);
+        middleLeft->setTextureRect(sideRect);
+        middleLeft->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        middleLeft->setPosition(-halfWidth, -tileSize * 0.5f);
+    }
+    if (middleRight != nullptr) {
+        setTileSampler(middleRight, TextureWrap::Repeat, TextureWrap::Repeat);
+        middleRight->setTextureRect(sideRect);
+        middleRight->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
+        middleRight->setPosition(halfWidth, -tileSize * 0.5f);
+    }
+
+    engine::Sprite* container = engine::Sprite::create();
+    for (engine::Sprite* tile : {middle, topCentre, topLeft, middleLeft, topRight, middleRight}) {
+        if (tile != nullptr) container->addChild(tile);
+    }
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+    container->setCascadeOpacityEnabled(true);
+    container->setCascadeColorEnabled(true);
+
+    sizeInPixels = engine::Size(w * kTile, h * kTile);
+    container->setPosition(sizeInPixels.width * 0.5f, -sizeInPixels.height * 0.5f);
+    addChild(container);
+    container->setScale(kTile / tileSize);
+
+    // A block of width 0 has no run to rise over: it stays flat rather than standing on
+    // an infinite slope.
+    if (slope != 0 && w != 0.0f) {
+        slopeRatio = static_cast<float>(slope) / w;
+        angle = std::atan2(static_cast<float>(slope), w);
+        // The block's content size is zero, so the shear pivots on its left edge.
+        setSkewY(angle * kDegreesPerRadian);
+    }
+
+    if (engine::Label* number = engine::Label::createWithTTF(engine::formatString("%ld", static_cast<long>(sequenceNumber)),
+                                                             kLabelFont, kLabelFontSize)) {
+        addChild(number);
+    }
+    if (level != -1) addLevelIndicator();
+}
+
+void GameBlock::addLevelIndicator() {
+    engine::Label* label = engine::Label::createWithTTF(engine::formatString("LEVEL %d", level), kLabelFont, kLabelFontSize);
+    if (label == nullptr) return;
+    label->setPosition(kLevelLabelPosition);
+    addChild(label);
+}
+
+void GameBlock::move(engine::Vec2 step) {
+    setPosition(getPosition() - step);
+    checkActiveBlock();
+}
+
+void GameBlock::checkActiveBlock() {
+    if (active || hasBeenActive) return;
+    const float x = getPositionX();
+    if (x < 0.0f && x + sizeInPixels.width >= 0.0f) {
+        if (Game* game = AppData::getInstance()->game) game->setActiveBlock(this);
+    }
+}
+
+void GameBlock::swipe(int steps) {
+    row += steps;
+    setPositionY(static_cast<float>(row) * kTile + kRowOrigin);
+}
+
+void GameBlock::activateBlock(const engine::Color3B& colour) {
+    active = true;
+    hasBeenActive = true;
+    animateColor(colour);
+}
+
+void GameBlock::deactivateBlock() {
+    active = false;
+    animateColor(initialColor);
+}
+
+void GameBlock::animateColor(const engine::Color3B& colour) {
+    if (tintAction && !tintAction->isDone()) stopAction(tintAction.get());
+    tintAction.reset(runAction(engine::TintTo::create(kTintTime, colour)));
+}
+
+void GameBlock::setInitialColor(const engine::Color3B& colour) {
+    initialColor = colour;
+    setColor(colour);
+}
+
+float GameBlock::getBlockPositionY(engine::Vec2 point) const {
+    if (angle != 0.0f) return getPositionY() + (point.x - getPositionX()) * slopeRatio;
+    return getPositionY();
+}
+
+float GameBlock::getBlockIniPositionY() const { return getPositionY(); }
+
+float GameBlock::getBlockEndPositionY() const {
+    if (angle != 0.0f) return getPositionY() + static_cast<float>(slope) * kTile;
+    return getPositionY();
+}
+
+void GameBlock::describe(std::vector<std::pair<std::string, std::string>>& fields) const {
+    Sprite::describe(fields);
+    fields.emplace_back("row", std::to_string(row));
+    fields.emplace_back("active", active ? "true" : "false");
+    fields.emplace_back("sequenceNumber", std::to_string(sequenceNumber));
+    fields.emplace_back("level", std::to_string(level));
+}

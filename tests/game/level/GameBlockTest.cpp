@@ -1,0 +1,221 @@
+// Track blocks: placement from a record, tiles, shear, labels, heights, swipes and tint.
+#include <gtest/gtest.h>
+
+#include <glm/vec4.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Label.h"
+#include "game/level/GameBlock.h"
+#include "game/level/GameFixture.h"
+
+namespace {
+
+class GameBlockTest : public level_testing::GameFixture {
+protected:
+    GameBlock* makeBlock(int x, int row, int width, int slope = 0, int level = -1, int64_t sequence = 7) {
+        GameBlock::BlockData record;
+        record.level = level;
+        record.x = x;
+        record.y = row;
+        record.width = width;
+        record.slope = slope;
+        GameBlock* block = GameBlock::createGameBlock();
+        block->setData(record, sequence);
+        block->build();
+        return block;
+    }
+
+    void writeTiles(int size) {
+        for (const char* tile : {"m", "tl", "tr", "tc", "ml", "mr"}) {
+            writePng(std::string("worlds-tiles/forest/") + tile + ".png", size, size);
+        }
+    }
+
+    static std::vector<std::string> labelTexts(const engine::Node* block) {
+        std::vector<std::string> texts;
+        for (const engine::Node* child : block->getChildren()) {
+            if (const auto* label = dynamic_cast<const engine::Label*>(child)) texts.push_back(label->getString());
+        }
+        return texts;
+    }
+
+    // The tile container: the block's only sprite child that is not a label.
+    static const engine::Node* tileContainer(const engine::Node* block) {
+        for (const engine::Node* child : block->getChildren()) {
+            if (dynamic_cast<const engine::Label*>(child) == nullptr) return child;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(GameBlockTest, RecordPlacesTopLeftCornerByTilesFromRowOrigin) {
+    struct Case {
+        int x, row;
+        float px, py;
+    };
+    for (const Case& c : {Case{0, 0, 0.0f, 540.0f}, Case{0, -1, 0.0f, 380.0f}, Case{5, 2, 800.0f, 860.0f},
+                          Case{-5, 0, -800.0f, 540.0f}}) {
+        GameBlock* block = makeBlock(c.x, c.row, 4);
+        EXPECT_FLOAT_EQ(block->getPositionX(), c.px) << c.x;
+        EXPECT_FLOAT_EQ(block->getPositionY(), c.py) << c.row;
+        EXPECT_EQ(block->getRow(), c.row);
+        EXPECT_FLOAT_EQ(block->getSizeInPixels().width, 640.0f);
+        EXPECT_FLOAT_EQ(block->getSizeInPixels().height, 3200.0f);  // every block is 20 tiles high
+    }
+}
+
+TEST_F(GameBlockTest, HeightFollowsTheSlopeAndIsFlatOtherwise) {
+    struct Case {
+        int width, slope;
+        float atX, ini, at, end, ratio;
+    };
+    // Blocks in row 0 at x = 0; heights are of the top edge.
+    for (const Case& c : {Case{4, 0, 320.0f, 540.0f, 540.0f, 540.0f, 0.0f},
+                          Case{4, 1, 320.0f, 540.0f, 620.0f, 700.0f, 0.25f},
+                          Case{8, -2, 640.0f, 540.0f, 380.0f, 220.0f, -0.25f},
+                          Case{4, 1, -160.0f, 540.0f, 500.0f, 700.0f, 0.25f}}) {  // not clamped
+        GameBlock* block = makeBlock(0, 0, c.width, c.slope);
+        EXPECT_FLOAT_EQ(block->getBlockIniPositionY(), c.ini);
+        EXPECT_FLOAT_EQ(block->getBlockPositionY(engine::Vec2(c.atX, 0.0f)), c.at) << c.width << "/" << c.slope;
+        EXPECT_FLOAT_EQ(block->getBlockEndPositionY(), c.end);
+        EXPECT_FLOAT_EQ(block->getSlopeRatio(), c.ratio);
+    }
+}
+
+TEST_F(GameBlockTest, SlopedBlockIsShearedAboutItsLeftEdge) {
+    GameBlock* block = makeBlock(0, 0, 4, 1);
+    EXPECT_NEAR(block->getAngle(), 0.2450f, 1e-4f);
+    EXPECT_NEAR(block->getSkewY(), std::atan2(1.0f, 4.0f) * 57.29578f, 1e-4f);
+    // The right end of the top edge stands one tile higher than the left end.
+    const glm::vec4 rightEnd = block->getNodeToParentTransform() * glm::vec4(640.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(rightEnd.x, 640.0f, 1e-3f);
+    EXPECT_NEAR(rightEnd.y, 540.0f + 160.0f, 1e-3f);
+
+    GameBlock* flat = makeBlock(0, 0, 4, 0);
+    EXPECT_EQ(flat->getSkewY(), 0.0f);
+    EXPECT_EQ(flat->getAngle(), 0.0f);
+}
+
+TEST_F(GameBlockTest, ZeroWidthSlopedBlockStaysFlat) {
+    GameBlock* block = makeBlock(0, 0, 0, 1);
+    EXPECT_EQ(block->getAngle(), 0.0f);
+    EXPECT_EQ(block->getSkewY(), 0.0f);
+    EXPECT_FLOAT_EQ(block->getBlockPositionY(engine::Vec2(100.0f, 0.0f)), 540.0f);
+    EXPECT_TRUE(std::isfinite(block->getBlockEndPositionY()));
+}
+
+TEST_F(GameBlockTest, SwipesMoveTheBlockARowAtOnce) {
+    GameBlock* block = makeBlock(3, 1, 4);
+    block->swipe(1);
+    block->swipe(1);
+    block->swipe(-1);
+    EXPECT_EQ(block->getRow(), 2);
+    EXPECT_FLOAT_EQ(block->getPositionY(), 700.0f + 160.0f);
+    EXPECT_FLOAT_EQ(block->getPositionX(), 480.0f);
+}
+
+TEST_F(GameBlockTest, ScreenOffsetShiftsOnlyX) {
+    GameBlock* block = makeBlock(10, 1, 4);
+    block->setScreenOffset(engine::Vec2(300.0f, 50.0f));
+    EXPECT_FLOAT_EQ(block->getPositionX(), 1300.0f);
+    EXPECT_FLOAT_EQ(block->getPositionY(), 700.0f);
+}
+
+TEST_F(GameBlockTest, LevelStartBlockShowsLevelLabelBesidesItsNumber) {
+    const std::vector<std::string> levelStart = labelTexts(makeBlock(0, 0, 5, 0, 3, 12));
+    EXPECT_EQ(levelStart, (std::vector<std::string>{"12", "LEVEL 3"}));
+    const std::vector<std::string> ordinary = labelTexts(makeBlock(0, 0, 5, 0, -1, 13));
+    EXPECT_EQ(ordinary, (std::vector<std::string>{"13"}));
+}
+
+TEST_F(GameBlockTest, TilesRepeatOverTheBlockAndScaleToTheTrackTile) {
+    writeTiles(480);
+    GameBlock* block = makeBlock(0, 0, 6);
+    const engine::Node* container = tileContainer(block);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->getChildrenCount(), 6u);
+    EXPECT_FLOAT_EQ(container->getScaleX(), 160.0f / 480.0f);
+    EXPECT_FLOAT_EQ(container->getPositionX(), 480.0f);
+    EXPECT_FLOAT_EQ(container->getPositionY(), -1600.0f);
+
+    // Drawing order m, tc, tl, ml, tr, mr; rectangles in texture points.
+    const auto& tiles = container->getChildren();
+    const auto* middle = dynamic_cast<const engine::Sprite*>(tiles[0]);
+    const auto* topCentre = dynamic_cast<const engine::Sprite*>(tiles[1]);
+    const auto* middleLeft = dynamic_cast<const engine::Sprite*>(tiles[3]);
+    ASSERT_TRUE(middle && topCentre && middleLeft);
+    EXPECT_FLOAT_EQ(middle->getTextureRect().origin.x, 120.0f);
+    EXPECT_FLOAT_EQ(middle->getTextureRect().size.width, 6 * 480.0f - 240.0f);
+    EXPECT_FLOAT_EQ(middle->getTextureRect().size.height, 20 * 480.0f - 120.0f);
+    EXPECT_EQ(middle->getTexture()->getSampler().wrapS, engine::TextureWrap::Repeat);
+    EXPECT_FLOAT_EQ(topCentre->getContentSize().width, 4 * 480.0f);
+    EXPECT_EQ(topCentre->getTexture()->getSampler().wrapT, engine::TextureWrap::MirroredRepeat);
+    EXPECT_FLOAT_EQ(middleLeft->getContentSize().height, 19 * 480.0f);
+    EXPECT_FLOAT_EQ(middleLeft->getPositionX(), -3 * 480.0f);
+}
+
+TEST_F(GameBlockTest, MissingTileImagesLeaveGeometryAndLabels) {
+    // No images at all: the fallback tile size keeps the container at scale 1.
+    GameBlock* bare = makeBlock(2, 1, 5, 1, 2, 4);
+    ASSERT_NE(tileContainer(bare), nullptr);
+    EXPECT_EQ(tileContainer(bare)->getChildrenCount(), 0u);
+    EXPECT_FLOAT_EQ(tileContainer(bare)->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(bare->getSizeInPixels().width, 800.0f);
+    EXPECT_FLOAT_EQ(bare->getBlockEndPositionY(), 700.0f + 160.0f);
+    EXPECT_EQ(labelTexts(bare).size(), 2u);
+}
+
+TEST_F(GameBlockTest, MissingMiddleTileLaysTheOthersOutOnTheFallbackGrid) {
+    writeTiles(480);
+    std::filesystem::remove(resourceRoot / "worlds-tiles/forest/m.png");
+    GameBlock* noMiddle = makeBlock(0, 0, 4);
+    EXPECT_EQ(tileContainer(noMiddle)->getChildrenCount(), 5u);
+    EXPECT_FLOAT_EQ(tileContainer(noMiddle)->getScaleX(), 1.0f);
+}
+
+TEST_F(GameBlockTest, TintReachesTheColourInAQuarterSecondAndCascadesToTiles) {
+    writeTiles(48);
+    GameBlock* block = makeBlock(0, 0, 4);
+    block->retain();
+    block->setInitialColor(engine::Color3B(0, 0, 255));
+    EXPECT_EQ(block->getColor(), engine::Color3B(0, 0, 255));
+
+    block->activateBlock(engine::Color3B(255, 0, 0));
+    EXPECT_TRUE(block->isActive());
+    stepFrames(15);
+    EXPECT_EQ(block->getColor(), engine::Color3B(255, 0, 0));
+    const engine::Node* tile = tileContainer(block)->getChildren().front();
+    EXPECT_EQ(tile->getDisplayedColor(), engine::Color3B(255, 0, 0));
+
+    // A new change stops the one running: the block ends at the last colour asked for.
+    block->deactivateBlock();
+    stepFrames(5);
+    block->activateBlock(engine::Color3B(0, 255, 0));
+    stepFrames(20);
+    EXPECT_EQ(block->getColor(), engine::Color3B(0, 255, 0));
+    EXPECT_EQ(block->getNumberOfRunningActions(), 0u);
+    block->release();
+}
+
+TEST_F(GameBlockTest, TreeDumpShowsRowAndActive) {
+    GameBlock* block = makeBlock(0, 2, 4);
+    block->swipe(-1);
+    std::vector<std::pair<std::string, std::string>> fields;
+    block->describe(fields);
+    const auto has = [&](const std::string& key, const std::string& value) {
+        for (const auto& [k, v] : fields) {
+            if (k == key) return v == value;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("row", "1"));
+    EXPECT_TRUE(has("active", "false"));
+    EXPECT_EQ(block->getTypeName(), "GameBlock");
+}
+
+}  // namespace
