@@ -5,17 +5,11 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/app/GLView.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/render/ContentScale.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
-
-// Transitional: the event module lands separately; until it is in, frames dispatch no
-// input.
-#if __has_include("engine/events/EventDispatcher.h")
-#include "engine/events/EventDispatcher.h"
-#define PEBBLE_HAVE_EVENTS 1
-#endif
 
 namespace engine {
 
@@ -82,9 +76,7 @@ void Director::stepFrame(float dt) {
     lastDeltaTime = dt;
     ++totalFrames;
 
-#ifdef PEBBLE_HAVE_EVENTS
     getEventDispatcher().dispatchQueued();
-#endif
     ActionManager::getInstance().update(dt);
     Scheduler::getInstance().update(dt);
     if (renderer && runningScene) {
@@ -96,13 +88,11 @@ void Director::stepFrame(float dt) {
     AutoreleasePool::getInstance().drain();
 }
 
-#ifdef PEBBLE_HAVE_EVENTS
 EventDispatcher& Director::getEventDispatcher() {
     // Never destroyed, like the director: listeners may be removed during static destruction.
     static auto* dispatcher = new EventDispatcher();
     return *dispatcher;
 }
-#endif
 
 void Director::reset() {
     if (runningScene) {
@@ -113,10 +103,8 @@ void Director::reset() {
     }
     ActionManager::getInstance().removeAllActions();
     Scheduler::getInstance().clear();
-#ifdef PEBBLE_HAVE_EVENTS
     getEventDispatcher().removeAllListeners();
     getEventDispatcher().clearQueue();
-#endif
     AutoreleasePool::getInstance().drain();
     setOpenGLView(nullptr);
     renderer = nullptr;

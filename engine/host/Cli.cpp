@@ -1,0 +1,210 @@
+#include "engine/host/Cli.h"
+
+#include <functional>
+#include <map>
+
+#include "engine/host/NumberText.h"
+
+namespace engine::host {
+
+namespace {
+
+constexpr int kMaxFrameSide = 16384;  // pixels; larger than any GL surface we can make
+constexpr int kMaxDpi = 10000;
+constexpr double kMaxDt = 1.0;  // seconds; longer frames break the game's physics
+
+std::optional<std::pair<int, int>> parseSize(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto w = parseUnsigned(text.substr(0, x));
+    const auto h = parseUnsigned(text.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxFrameSide || *h > kMaxFrameSide) return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(*w), static_cast<int>(*h));
+}
+
+std::optional<FileAtFrame> parseFileAtFrame(std::string_view text) {
+    // The last '@' splits, so that a file name may itself contain one.
+    const std::size_t at = text.rfind('@');
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    const auto frame = parseUnsigned(text.substr(at + 1));
+    if (!frame || *frame < 1) return std::nullopt;
+    return FileAtFrame{std::string(text.substr(0, at)), *frame};
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// One option that takes a value: what it expects (for messages) and how it is applied;
+// the applier returns false when the value is not acceptable.
+struct ValueOption {
+    const char* expects;
+    std::function<bool(HostOptions&, std::string_view)> apply;
+};
+
+const std::map<std::string_view, ValueOption>& valueOptions() {
+    static const std::map<std::string_view, ValueOption> options{
+        {"--size", {"a size WxH in pixels, each side 1 to 16384 (e.g. 1920x1080)",
+                    [](HostOptions& o, std::string_view v) {
+                        const auto size = parseSize(v);
+                        if (!size) return false;
+                        o.width = size->first;
+                        o.height = size->second;
+                        return true;
+                    }}},
+        {"--dpi", {"a density in dots per inch, 1 to 10000",
+                   [](HostOptions& o, std::string_view v) {
+                       const auto dpi = parseUnsigned(v);
+                       if (!dpi || *dpi < 1 || *dpi > kMaxDpi) return false;
+                       o.dpi = static_cast<int>(*dpi);
+                       return true;
+                   }}},
+        {"--frames", {"a number of frames (0 or more)",
+                      [](HostOptions& o, std::string_view v) {
+                          o.frames = parseUnsigned(v);
+                          return o.frames.has_value();
+                      }}},
+        {"--dt", {"a frame time in seconds, above 0 and at most 1 (e.g. 0.016666668)",
+                  [](HostOptions& o, std::string_view v) {
+                      const auto dt = parseFinite(v);
+                      if (!dt || *dt <= 0.0 || *dt > kMaxDt) return false;
+                      o.dt = static_cast<float>(*dt);
+                      return o.dt > 0.0f;
+                  }}},
+        {"--seed", {"an unsigned 64-bit seed",
+                    [](HostOptions& o, std::string_view v) {
+                        o.seed = parseUnsigned(v);
+                        return o.seed.has_value();
+                    }}},
+        {"--resources", {"a directory",
+                         [](HostOptions& o, std::string_view v) {
+                             o.resources = std::string(v);
+                             return !v.empty();
+                         }}},
+        {"--writable", {"a directory",
+                        [](HostOptions& o, std::string_view v) {
+                            o.writable = std::string(v);
+                            return !v.empty();
+                        }}},
+        {"--start", {"'splash' or 'game'",
+                     [](HostOptions& o, std::string_view v) {
+                         const auto start = LaunchOptions::parseStart(v);
+                         if (!start) return false;
+                         o.start = *start;
+                         return true;
+                     }}},
+        {"--script", {"a script file",
+                      [](HostOptions& o, std::string_view v) {
+                          o.script = std::string(v);
+                          return !v.empty();
+                      }}},
+        {"--log", {"a log file",
+                   [](HostOptions& o, std::string_view v) {
+                       o.log = std::string(v);
+                       return !v.empty();
+                   }}},
+        {"--screenshot", {"FILE@FRAME with FRAME 1 or more (e.g. shot.png@60)",
+                          [](HostOptions& o, std::string_view v) {
+                              const auto shot = parseFileAtFrame(v);
+                              if (shot) o.screenshots.push_back(*shot);
+                              return shot.has_value();
+                          }}},
+        {"--dump-tree", {"FILE@FRAME with FRAME 1 or more (e.g. tree.json@60)",
+                         [](HostOptions& o, std::string_view v) {
+                             const auto dump = parseFileAtFrame(v);
+                             if (dump) o.dumpTrees.push_back(*dump);
+                             return dump.has_value();
+                         }}},
+    };
+    return options;
+}
+
+const std::map<std::string_view, bool HostOptions::*>& flagOptions() {
+    static const std::map<std::string_view, bool HostOptions::*> flags{
+        {"--headless", &HostOptions::headless},
+        {"--autoplay", &HostOptions::autoplay},
+        {"--stats", &HostOptions::stats},
+        {"--help", &HostOptions::help},
+        {"-h", &HostOptions::help},
+    };
+    return flags;
+}
+
+}  // namespace
+
+CliResult parseCommandLine(const std::vector<std::string_view>& args) {
+    CliResult result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        // "--option=value" is the same as "--option value".
+        std::optional<std::string_view> inlineValue;
+        if (arg.starts_with("--")) {
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string_view::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        }
+        if (const auto flag = flagOptions().find(arg); flag != flagOptions().end()) {
+            if (inlineValue) {
+                result.error = quoted(arg) + " takes no value";
+                return result;
+            }
+            result.options.*(flag->second) = true;
+            continue;
+        }
+        const auto option = valueOptions().find(arg);
+        if (option == valueOptions().end()) {
+            result.error = arg.starts_with("-") ? "unknown option " + quoted(arg)
+                                                : "unexpected argument " + quoted(arg);
+            return result;
+        }
+        std::string_view value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            result.error = quoted(arg) + " needs " + option->second.expects;
+            return result;
+        }
+        if (!option->second.apply(result.options, value)) {
+            result.error = quoted(arg) + " needs " + option->second.expects + ", got " + quoted(value);
+            return result;
+        }
+    }
+    return result;
+}
+
+CliResult parseCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseCommandLine(args);
+}
+
+std::string usageText() {
+    return R"(usage: pebble-hoppers [options]
+  --headless              no window: draw offscreen through EGL (or draw nothing)
+  --size WxH              frame size in pixels (1280x720 in a window, 1920x1080 headless)
+  --dpi N                 screen density reported to the game (480)
+  --frames N              run N frames, then quit
+  --dt SECONDS            frame time of a headless run (0.016666668)
+  --seed N                seed of the random generator
+  --resources DIR         resource root (<bin>/../Resources)
+  --writable DIR          writable directory (~/.local/share/pebbleHoppers)
+  --start splash|game     start through the splash or straight into a run (splash)
+  --script FILE           input played at given frames:
+                            FRAME tap X Y
+                            FRAME swipe up|down|left|right [MS]
+                            FRAME touch begin|move|end|cancel ID X Y
+                            FRAME background | foreground
+                            FRAME screenshot FILE | dump-tree FILE | quit
+                          (X Y in design units, y up; '#' starts a comment)
+  --log FILE              also write every log line to FILE
+  --screenshot FILE@FRAME write a PNG of frame FRAME (repeatable)
+  --dump-tree FILE@FRAME  write the running scene as JSON after frame FRAME (repeatable)
+  --autoplay              let the built-in player play
+  --stats                 print frame timings and draw calls at exit
+  --help                  this text
+)";
+}
+
+}  // namespace engine::host

@@ -1,0 +1,532 @@
+#include "engine/host/Host.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/app/Application.h"
+#include "engine/app/AudioEngine.h"
+#include "engine/app/Device.h"
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
+#include "engine/app/LaunchOptions.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Clock.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/host/FrameTimings.h"
+#include "engine/host/GameLibrary.h"
+#include "engine/host/HostInput.h"
+#include "engine/host/InputScript.h"
+#include "engine/host/LogFile.h"
+#include "engine/host/ScriptPlayer.h"
+#include "engine/host/SdlAudio.h"
+#include "engine/host/TreeDump.h"
+#include "engine/host/gl/HeadlessEglSurface.h"
+#include "engine/host/gl/Screenshot.h"
+#include "engine/host/gl/SdlWindowSurface.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/gles3/Gles3Backend.h"
+#include "engine/render/null/NullBackend.h"
+#include "engine/scene/Scene.h"
+
+namespace engine::host {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kTag = "host";
+constexpr float kMaxWindowDt = 0.25f;  // seconds; a longer pause (a debugger) counts as this
+
+double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void sayError(const std::string& message) { std::fprintf(stderr, "pebble-hoppers: %s\n", message.c_str()); }
+
+std::string defaultWritableDirectory(const std::string& binaryDirectory) {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
+        return std::string(data) + "/pebbleHoppers/";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        return std::string(home) + "/.local/share/pebbleHoppers/";
+    }
+    return binaryDirectory + "/../writable/";
+}
+
+class HostSession final : public ScriptTarget {
+public:
+    HostSession(const HostOptions& o, std::string binaryDir)
+        : options(o), binaryDirectory(std::move(binaryDir)), startedAt(SteadyClock::now()) {}
+
+    int run();
+
+    // ScriptTarget
+    void touch(TouchPhase phase, int id, Vec2 designPoint) override {
+        if (!queueWindowTouch(phase, id, designToWindow(designPoint))) warnNoViewOnce();
+    }
+    void enterBackground() override {
+        inBackground = true;
+        application->applicationDidEnterBackground();
+    }
+    void enterForeground() override {
+        inBackground = false;
+        application->applicationWillEnterForeground();
+    }
+    Vec2 swipeOrigin() override { return windowCentreInDesign(); }
+
+private:
+    int setUp();
+    bool makeGraphics(int* exitCode);
+    void loop();
+    float nextDeltaTime(SteadyClock::time_point frameStart);
+    void pumpWindowEvents();
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    Vec2 windowUnitsToPixels(float x, float y) const;
+    int fingerId(SDL_FingerID finger, bool allocate);
+    void refreshFrameSize();
+    void takeScreenshots();
+    void writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript);
+    void tearDown();
+    void warnNoViewOnce();
+
+    const HostOptions& options;
+    std::string binaryDirectory;
+    SteadyClock::time_point startedAt;
+
+    std::unique_ptr<LogFile> logFile;
+    std::optional<ScriptPlayer> script;
+    ManualClock simulatedClock;
+    Application* application = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    Gles3Backend* gles3 = nullptr;             // inside `renderer`, when drawing for real
+    SdlWindowSurface* windowSurface = nullptr;  // inside `gles3`, in a window
+    std::optional<SteadyClock::time_point> lastFrameStart;  // window frames
+    int frameWidth = 0;                         // pixels
+    int frameHeight = 0;
+    FrameTimings timings;
+
+    bool quitRequested = false;
+    bool inBackground = false;
+    bool mouseDown = false;
+    std::unordered_map<SDL_FingerID, int> fingers;  // SDL finger → touch id (1, 2, ...)
+    std::vector<std::string> pendingScreenshots;    // written when this frame is presented
+    bool framePresented = false;
+    double screenshotMs = 0.0;  // spent writing this frame's screenshots
+    bool loopStarted = false;
+    uint64_t framesRun = 0;  // frames completed
+    bool warnedNoView = false;
+    int exitCode = 0;
+};
+
+int HostSession::run() {
+    if (const int code = setUp(); code != 0) {
+        tearDown();
+        return code;
+    }
+    loop();
+    tearDown();
+    return exitCode;
+}
+
+int HostSession::setUp() {
+    if (options.log) {
+        std::string error;
+        logFile = LogFile::open(*options.log, &error);
+        if (!logFile) {
+            sayError("cannot create the log file " + *options.log + ": " + error);
+            return kUsageExitCode;
+        }
+    }
+    // The whole script is read before anything runs, so that a typo stops the run at once.
+    if (options.script) {
+        ScriptParseResult parsed = loadInputScript(*options.script);
+        if (!parsed.ok()) {
+            const bool hasLine = !parsed.error.empty() && std::isdigit(static_cast<unsigned char>(parsed.error[0]));
+            sayError(*options.script + (hasLine ? ":" : ": ") + parsed.error);
+            return kUsageExitCode;
+        }
+        script.emplace(std::move(parsed.commands));
+    }
+
+    FileUtils& files = FileUtils::getInstance();
+    const std::string resources = options.resources.value_or(binaryDirectory + "/../Resources");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec)) {
+        androidLog(LogPriority::Warn, kTag, "resource directory " + resources + " does not exist");
+    }
+    files.setResourceRoot(std::filesystem::absolute(resources, ec).lexically_normal().string());
+    std::string writable = options.writable.value_or(defaultWritableDirectory(binaryDirectory));
+    if (!writable.ends_with('/')) writable += '/';
+    files.setWritablePath(writable);
+
+    LaunchOptions& launch = LaunchOptions::current();
+    launch.start = options.start;
+    launch.autoplay = options.autoplay;
+    launch.seed = options.seed.value_or(LaunchOptions{}.seed);
+    random().setSeed(launch.seed);
+    Device::setDPI(options.dpi);
+
+    // Headless time moves with the frames only, so that every run is the same.
+    if (options.headless) setClock(&simulatedClock);
+
+    std::string error;
+    const std::string libraryPath = binaryDirectory + "/" + kGameLibraryName;
+    const GameEntry entry = loadGameEntry(libraryPath, &error);
+    if (!entry) {
+        sayError("cannot start the game: " + error);
+        return 1;
+    }
+    entry(nullptr);
+    application = Application::getInstance();
+    if (!application) {
+        sayError(std::string("the game's ") + kGameEntryName + " created no application");
+        return 1;
+    }
+    application->initGLContextAttrs();
+
+    int graphicsExit = 0;
+    if (!makeGraphics(&graphicsExit)) return graphicsExit;
+
+    if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    AudioEngine::setBackend(SdlAudio::open());
+
+    // The game makes its render view at launch; it starts with the frame's size.
+    GLView::setDefaultFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
+    if (!application->applicationDidFinishLaunching()) {
+        sayError("the game's launch failed");
+        return 1;
+    }
+    if (GLView* view = Director::getInstance().getOpenGLView()) {
+        view->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
+    }
+    return 0;
+}
+
+bool HostSession::makeGraphics(int* failureCode) {
+    const GLContextAttrs attrs = GLView::getGLContextAttrs();
+    std::string reason;
+    std::unique_ptr<RenderBackend> backend;
+    if (options.headless) {
+        frameWidth = options.frameWidth();
+        frameHeight = options.frameHeight();
+        if (auto surface = HeadlessEglSurface::create(frameWidth, frameHeight, attrs, &reason)) {
+            if (auto gl = Gles3Backend::create(std::move(surface), &reason)) {
+                gles3 = gl.get();
+                backend = std::move(gl);
+            }
+        }
+        if (!backend) {
+            androidLog(LogPriority::Warn, kTag, "no EGL display (" + reason + "): drawing nothing, with the null backend");
+            backend = std::make_unique<NullBackend>();
+        }
+    } else {
+        WindowOptions window;
+        window.width = options.frameWidth();
+        window.height = options.frameHeight();
+        window.attrs = attrs;
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        auto surface = SdlWindowSurface::create(window, &reason);
+        if (!surface) {
+            sayError("no display: " + reason + " (run with --headless)");
+            *failureCode = kUsageExitCode;
+            return false;
+        }
+        SdlWindowSurface* rawSurface = surface.get();
+        auto gl = Gles3Backend::create(std::move(surface), &reason);
+        if (!gl) {
+            sayError("the window has no usable GLES 3 context: " + reason);
+            *failureCode = kUsageExitCode;
+            return false;
+        }
+        windowSurface = rawSurface;
+        gles3 = gl.get();
+        frameWidth = windowSurface->getFrameWidth();
+        frameHeight = windowSurface->getFrameHeight();
+        backend = std::move(gl);
+    }
+    if (gles3) {
+        gles3->setBeforePresent([this] {
+            framePresented = true;
+            takeScreenshots();
+        });
+    }
+    renderer = std::make_unique<Renderer>(std::move(backend));
+    Director::getInstance().setRenderer(renderer.get());
+    return true;
+}
+
+float HostSession::nextDeltaTime(SteadyClock::time_point frameStart) {
+    if (options.headless) return options.dt;
+    // A window's frame lasts from one frame's start to the next; the first one is taken
+    // to last the frame interval.
+    float dt = Director::getInstance().getAnimationInterval();
+    if (lastFrameStart) dt = static_cast<float>(std::chrono::duration<double>(frameStart - *lastFrameStart).count());
+    lastFrameStart = frameStart;
+    if (!(dt >= 0.0f)) dt = 0.0f;
+    return std::min(dt, kMaxWindowDt);
+}
+
+void HostSession::loop() {
+    Director& director = Director::getInstance();
+    loopStarted = true;
+    for (uint64_t frame = 1; !options.frames || frame <= *options.frames; ++frame) {
+        framesRun = frame - 1;
+        const SteadyClock::time_point frameStart = SteadyClock::now();
+        const float dt = nextDeltaTime(frameStart);
+        if (options.headless) simulatedClock.advanceSeconds(dt);
+        if (windowSurface) pumpWindowEvents();
+        if (quitRequested) break;
+
+        const AfterFrame fromScript = script ? script->beforeFrame(frame, dt, *this) : AfterFrame{};
+        pendingScreenshots.clear();
+        for (const FileAtFrame& shot : options.screenshots) {
+            if (shot.frame == frame) pendingScreenshots.push_back(shot.file);
+        }
+        pendingScreenshots.insert(pendingScreenshots.end(), fromScript.screenshots.begin(), fromScript.screenshots.end());
+        framePresented = false;
+        screenshotMs = 0.0;
+
+        const uint64_t framesBefore = director.getTotalFrames();
+        const SteadyClock::time_point workStart = SteadyClock::now();
+        director.stepFrame(dt);
+        const SteadyClock::time_point workEnd = SteadyClock::now();
+        // A stopped loop (in the background) draws nothing this frame.
+        const FrameStats drawn =
+            director.getTotalFrames() != framesBefore ? renderer->getLastFrameStats() : FrameStats{};
+        // Writing screenshots happens inside the frame but is not the frame's work.
+        timings.record(millisecondsBetween(workStart, workEnd) - screenshotMs, drawn.drawCalls, drawn.vertices);
+        if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd) - screenshotMs);
+
+        writeOutputsAfterFrame(frame, fromScript);
+        framesRun = frame;
+        if (fromScript.quit) break;
+
+        // A window with vsync is paced by its swaps; otherwise (no vsync, or nothing
+        // drawn while in the background) sleep out the rest of the frame interval.
+        if (windowSurface && (!framePresented || SDL_GL_GetSwapInterval() == 0)) {
+            const auto interval = std::chrono::duration<double>(director.getAnimationInterval());
+            const auto spent = SteadyClock::now() - frameStart;
+            if (spent < interval) std::this_thread::sleep_for(interval - spent);
+        }
+    }
+}
+
+void HostSession::takeScreenshots() {
+    const SteadyClock::time_point start = SteadyClock::now();
+    for (const std::string& path : pendingScreenshots) {
+        std::string error;
+        if (writeFrameScreenshot(*gles3, path, &error)) {
+            androidLog(LogPriority::Info, kTag, "screenshot " + path);
+        } else {
+            androidLog(LogPriority::Error, kTag, "cannot write the screenshot " + path + ": " + error);
+            exitCode = 1;
+        }
+    }
+    pendingScreenshots.clear();
+    screenshotMs += millisecondsBetween(start, SteadyClock::now());
+}
+
+void HostSession::writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript) {
+    for (const std::string& path : pendingScreenshots) {
+        if (!gles3) {
+            androidLog(LogPriority::Warn, kTag, "no screenshot " + path + ": the null backend draws no pixels");
+        } else {
+            androidLog(LogPriority::Warn, kTag,
+                       "no screenshot " + path + ": frame " + std::to_string(frame) + " was not drawn");
+        }
+    }
+    pendingScreenshots.clear();
+
+    std::vector<std::string> dumps;
+    for (const FileAtFrame& dump : options.dumpTrees) {
+        if (dump.frame == frame) dumps.push_back(dump.file);
+    }
+    dumps.insert(dumps.end(), fromScript.dumpTrees.begin(), fromScript.dumpTrees.end());
+    for (const std::string& path : dumps) {
+        std::string error;
+        if (!writeTreeDump(Director::getInstance().getRunningScene(), path, &error)) {
+            androidLog(LogPriority::Error, kTag, "cannot write the tree dump " + path + ": " + error);
+            exitCode = 1;
+        }
+    }
+}
+
+void HostSession::warnNoViewOnce() {
+    if (warnedNoView) return;
+    warnedNoView = true;
+    androidLog(LogPriority::Warn, kTag, "the game made no render view: input is dropped");
+}
+
+Vec2 HostSession::windowUnitsToPixels(float x, float y) const {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(windowSurface->getWindow(), &windowWidth, &windowHeight);
+    if (windowWidth <= 0 || windowHeight <= 0) return Vec2(x, y);
+    return Vec2(x * static_cast<float>(frameWidth) / static_cast<float>(windowWidth),
+                y * static_cast<float>(frameHeight) / static_cast<float>(windowHeight));
+}
+
+int HostSession::fingerId(SDL_FingerID finger, bool allocate) {
+    if (const auto it = fingers.find(finger); it != fingers.end()) return it->second;
+    if (!allocate) return -1;
+    // The mouse is touch 0; fingers take the lowest id that is free.
+    int id = 1;
+    for (bool taken = true; taken; ) {
+        taken = false;
+        for (const auto& [sdlFinger, used] : fingers) {
+            if (used == id) {
+                taken = true;
+                ++id;
+                break;
+            }
+        }
+    }
+    fingers.emplace(finger, id);
+    return id;
+}
+
+void HostSession::refreshFrameSize() {
+    windowSurface->resizeFrame(frameWidth, frameHeight);
+    const int width = windowSurface->getFrameWidth();
+    const int height = windowSurface->getFrameHeight();
+    if (width <= 0 || height <= 0 || (width == frameWidth && height == frameHeight)) return;
+    frameWidth = width;
+    frameHeight = height;
+    if (GLView* view = Director::getInstance().getOpenGLView()) {
+        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    }
+    application->applicationScreenSizeChanged(width, height);
+}
+
+void HostSession::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!inBackground) enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (inBackground && !(SDL_GetWindowFlags(windowSurface->getWindow()) & SDL_WINDOW_MINIMIZED)) {
+                enterForeground();
+            }
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            refreshFrameSize();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            quitRequested = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void HostSession::pumpWindowEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                quitRequested = true;
+                break;
+            case SDL_WINDOWEVENT:
+                handleWindowEvent(event.window);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown = true;
+                queueWindowTouch(TouchPhase::Began, 0, windowUnitsToPixels(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+                queueWindowTouch(TouchPhase::Moved, 0, windowUnitsToPixels(event.motion.x, event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown) {
+                    break;
+                }
+                mouseDown = false;
+                queueWindowTouch(TouchPhase::Ended, 0, windowUnitsToPixels(event.button.x, event.button.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const bool down = event.type == SDL_FINGERDOWN;
+                const int id = fingerId(event.tfinger.fingerId, down);
+                if (id < 0) break;
+                // Finger positions are fractions of the window.
+                const Vec2 pixel(event.tfinger.x * static_cast<float>(frameWidth),
+                                 event.tfinger.y * static_cast<float>(frameHeight));
+                const TouchPhase phase = down ? TouchPhase::Began
+                                         : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                                      : TouchPhase::Moved;
+                queueWindowTouch(phase, id, pixel);
+                if (phase == TouchPhase::Ended) fingers.erase(event.tfinger.fingerId);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void HostSession::tearDown() {
+    for (const auto* outputs : {&options.screenshots, &options.dumpTrees}) {
+        for (const FileAtFrame& output : *outputs) {
+            if (loopStarted && output.frame > framesRun) {
+                androidLog(LogPriority::Warn, kTag,
+                           "no " + output.file + ": the run ended before frame " + std::to_string(output.frame));
+            }
+        }
+    }
+    if (options.stats) std::fputs(timings.report().c_str(), stdout);
+    Director& director = Director::getInstance();
+    // The scene goes first, then the caches, while the backend can still free what they
+    // hold on the GPU.
+    director.reset();
+    SpriteFrameCache::getInstance().removeAll();
+    TextureCache::getInstance().removeAllTextures();
+    AutoreleasePool::getInstance().drain();
+    renderer.reset();
+    AudioEngine::end();
+    // Also shuts down what SDL started on its own (its D-Bus connection).
+    SDL_Quit();
+    setClock(nullptr);
+    logFile.reset();
+}
+
+}  // namespace
+
+int runHost(const HostOptions& options, const std::string& binaryDirectory) {
+    HostSession session(options, binaryDirectory);
+    return session.run();
+}
+
+int hostMain(int argc, const char* const* argv) {
+    const CliResult parsed = parseCommandLine(argc, argv);
+    if (!parsed.ok()) {
+        sayError(parsed.error);
+        std::fputs("run 'pebble-hoppers --help' for the options\n", stderr);
+        return kUsageExitCode;
+    }
+    if (parsed.options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    return runHost(parsed.options, executableDirectory());
+}
+
+}  // namespace engine::host

@@ -1,0 +1,201 @@
+#include "engine/host/InputScript.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/host/NumberText.h"
+
+namespace engine::host {
+
+namespace {
+
+constexpr double kMaxSwipeMs = 60000.0;
+constexpr uint64_t kMaxTouchId = 1000;
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// Parses one line's words into `command`; returns "" or what was expected.
+class LineParser {
+public:
+    LineParser(const std::vector<std::string_view>& w, ScriptCommand& c) : words(w), command(c) {}
+
+    std::string parse() {
+        const auto frame = parseUnsigned(words[0]);
+        if (!frame || *frame < 1) return "expected a frame number (1 or more), got " + quoted(words[0]);
+        command.frame = *frame;
+        if (words.size() < 2) return "expected a command after the frame number";
+        const std::string_view name = words[1];
+        if (name == "tap") return parseTap();
+        if (name == "swipe") return parseSwipe();
+        if (name == "touch") return parseTouch();
+        if (name == "background") return simple(ScriptCommand::Kind::Background);
+        if (name == "foreground") return simple(ScriptCommand::Kind::Foreground);
+        if (name == "quit") return simple(ScriptCommand::Kind::Quit);
+        if (name == "screenshot") return parseFile(ScriptCommand::Kind::Screenshot);
+        if (name == "dump-tree") return parseFile(ScriptCommand::Kind::DumpTree);
+        return "expected tap, swipe, touch, background, foreground, screenshot, dump-tree or quit, got " +
+               quoted(name);
+    }
+
+private:
+    std::string expectCount(std::size_t count, const char* form) {
+        if (words.size() == count) return "";
+        return std::string(words.size() < count ? "expected " : "unexpected words after ") + form;
+    }
+
+    std::string point(std::size_t first, const char* form) {
+        const auto x = parseFinite(words[first]);
+        const auto y = parseFinite(words[first + 1]);
+        if (!x || !y) {
+            return "expected design coordinates X Y in " + std::string(form) + ", got " +
+                   quoted(words[first]) + " " + quoted(words[first + 1]);
+        }
+        command.point = Vec2(static_cast<float>(*x), static_cast<float>(*y));
+        return "";
+    }
+
+    std::string simple(ScriptCommand::Kind kind) {
+        command.kind = kind;
+        return words.size() == 2 ? "" : "unexpected words after " + quoted(words[1]);
+    }
+
+    std::string parseTap() {
+        command.kind = ScriptCommand::Kind::Tap;
+        if (auto e = expectCount(4, "'FRAME tap X Y'"); !e.empty()) return e;
+        return point(2, "'FRAME tap X Y'");
+    }
+
+    std::string parseSwipe() {
+        command.kind = ScriptCommand::Kind::Swipe;
+        if (words.size() < 3 || words.size() > 4) {
+            return words.size() < 3 ? "expected 'FRAME swipe up|down|left|right [MS]'"
+                                    : "unexpected words after 'FRAME swipe DIRECTION MS'";
+        }
+        const std::string_view dir = words[2];
+        if (dir == "up") {
+            command.direction = SwipeDirection::Up;
+        } else if (dir == "down") {
+            command.direction = SwipeDirection::Down;
+        } else if (dir == "left") {
+            command.direction = SwipeDirection::Left;
+        } else if (dir == "right") {
+            command.direction = SwipeDirection::Right;
+        } else {
+            return "expected up, down, left or right after 'swipe', got " + quoted(dir);
+        }
+        if (words.size() == 4) {
+            const auto ms = parseFinite(words[3]);
+            if (!ms || *ms <= 0.0 || *ms > kMaxSwipeMs) {
+                return "expected a swipe time in milliseconds (above 0, at most 60000), got " +
+                       quoted(words[3]);
+            }
+            command.durationMs = static_cast<float>(*ms);
+        }
+        return "";
+    }
+
+    std::string parseTouch() {
+        command.kind = ScriptCommand::Kind::Touch;
+        constexpr const char* form = "'FRAME touch begin|move|end|cancel ID X Y'";
+        if (auto e = expectCount(6, form); !e.empty()) return e;
+        const std::string_view phase = words[2];
+        if (phase == "begin") {
+            command.phase = TouchPhase::Began;
+        } else if (phase == "move") {
+            command.phase = TouchPhase::Moved;
+        } else if (phase == "end") {
+            command.phase = TouchPhase::Ended;
+        } else if (phase == "cancel") {
+            command.phase = TouchPhase::Cancelled;
+        } else {
+            return "expected begin, move, end or cancel after 'touch', got " + quoted(phase);
+        }
+        const auto id = parseUnsigned(words[3]);
+        if (!id || *id > kMaxTouchId) return "expected a touch id from 0 to 1000, got " + quoted(words[3]);
+        command.touchId = static_cast<int>(*id);
+        return point(4, form);
+    }
+
+    std::string parseFile(ScriptCommand::Kind kind) {
+        command.kind = kind;
+        const std::string form = "'FRAME " + std::string(words[1]) + " FILE'";
+        if (auto e = expectCount(3, form.c_str()); !e.empty()) return e;
+        if (!isSafeScriptOutputName(words[2])) {
+            return "expected a relative file name without '..', got " + quoted(words[2]);
+        }
+        command.file = std::string(words[2]);
+        return "";
+    }
+
+    const std::vector<std::string_view>& words;
+    ScriptCommand& command;
+};
+
+}  // namespace
+
+bool isSafeScriptOutputName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return name.back() != '/';
+}
+
+ScriptParseResult parseInputScript(std::string_view text) {
+    ScriptParseResult result;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const std::vector<std::string_view> words = splitWords(line);
+        if (words.empty()) continue;
+        ScriptCommand command;
+        command.line = lineNumber;
+        const std::string problem = LineParser(words, command).parse();
+        if (!problem.empty()) {
+            result.commands.clear();
+            result.error = std::to_string(lineNumber) + ": " + problem;
+            return result;
+        }
+        result.commands.push_back(std::move(command));
+    }
+    std::stable_sort(result.commands.begin(), result.commands.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+    return result;
+}
+
+ScriptParseResult loadInputScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ScriptParseResult result;
+        result.error = "cannot read the script file";
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseInputScript(text.str());
+}
+
+}  // namespace engine::host

@@ -1,0 +1,132 @@
+// Input scripts: every command form, comments and ordering, and bad lines reported with
+// their line number and what was expected.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/host/InputScript.h"
+
+namespace {
+
+using engine::host::isSafeScriptOutputName;
+using engine::host::parseInputScript;
+using engine::host::ScriptCommand;
+using engine::host::SwipeDirection;
+using engine::host::TouchPhase;
+using Kind = ScriptCommand::Kind;
+
+TEST(InputScript, ReadsEveryCommandForm) {
+    const auto r = parseInputScript(
+        "# a run\n"
+        "10 tap 960 540\n"
+        "20 swipe up\n"
+        "21\tswipe left 250   # slower\n"
+        "30 touch begin 3 100.5 -20\n"
+        "31 touch move 3 110 -20\n"
+        "32 touch end 3 110 -20\n"
+        "33 touch cancel 4 0 0\n"
+        "40 background\n"
+        "41 foreground\n"
+        "50 screenshot out/shot.png\n"
+        "50 dump-tree tree.json\n"
+        "60 quit\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 12u);
+    const auto& c = r.commands;
+    EXPECT_EQ(c[0].kind, Kind::Tap);
+    EXPECT_EQ(c[0].frame, 10u);
+    EXPECT_EQ(c[0].line, 2);
+    EXPECT_EQ(c[0].point, engine::Vec2(960, 540));
+    EXPECT_EQ(c[1].kind, Kind::Swipe);
+    EXPECT_EQ(c[1].direction, SwipeDirection::Up);
+    EXPECT_EQ(c[1].durationMs, 100.0f);
+    EXPECT_EQ(c[2].direction, SwipeDirection::Left);
+    EXPECT_EQ(c[2].durationMs, 250.0f);
+    EXPECT_EQ(c[3].kind, Kind::Touch);
+    EXPECT_EQ(c[3].phase, TouchPhase::Began);
+    EXPECT_EQ(c[3].touchId, 3);
+    EXPECT_EQ(c[3].point, engine::Vec2(100.5f, -20));
+    EXPECT_EQ(c[4].phase, TouchPhase::Moved);
+    EXPECT_EQ(c[5].phase, TouchPhase::Ended);
+    EXPECT_EQ(c[6].phase, TouchPhase::Cancelled);
+    EXPECT_EQ(c[7].kind, Kind::Background);
+    EXPECT_EQ(c[8].kind, Kind::Foreground);
+    EXPECT_EQ(c[9].kind, Kind::Screenshot);
+    EXPECT_EQ(c[9].file, "out/shot.png");
+    EXPECT_EQ(c[10].kind, Kind::DumpTree);
+    EXPECT_EQ(c[10].file, "tree.json");
+    EXPECT_EQ(c[11].kind, Kind::Quit);
+}
+
+TEST(InputScript, CommandsAreOrderedByFrameKeepingFileOrderWithinAFrame) {
+    const auto r = parseInputScript("5 quit\n2 background\n5 dump-tree a.json\n2 foreground\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 4u);
+    EXPECT_EQ(r.commands[0].kind, Kind::Background);
+    EXPECT_EQ(r.commands[1].kind, Kind::Foreground);
+    EXPECT_EQ(r.commands[2].kind, Kind::Quit);
+    EXPECT_EQ(r.commands[3].kind, Kind::DumpTree);
+}
+
+TEST(InputScript, EmptyAndCommentOnlyScriptsHaveNoCommands) {
+    for (const char* text : {"", "\n\n", "# nothing\n   # still nothing", "\r\n"}) {
+        const auto r = parseInputScript(text);
+        EXPECT_TRUE(r.ok()) << r.error;
+        EXPECT_TRUE(r.commands.empty());
+    }
+}
+
+TEST(InputScript, BadLinesNameTheirLineAndWhatWasExpected) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tap 1 2", "1: expected a frame number (1 or more), got 'tap'"},
+        {"# ok\n0 quit", "2: expected a frame number (1 or more), got '0'"},
+        {"-4 quit", "1: expected a frame number"},
+        {"7", "1: expected a command after the frame number"},
+        {"1 quit\n\n3 jump", "3: expected tap, swipe, touch, background, foreground, screenshot, dump-tree or quit, got 'jump'"},
+        {"1 tap 5", "1: expected 'FRAME tap X Y'"},
+        {"1 tap 5 6 7", "1: unexpected words after 'FRAME tap X Y'"},
+        {"1 tap five 6", "1: expected design coordinates X Y in 'FRAME tap X Y', got 'five' '6'"},
+        {"1 tap 1 inf", "1: expected design coordinates"},
+        {"1 swipe", "1: expected 'FRAME swipe up|down|left|right [MS]'"},
+        {"1 swipe sideways", "1: expected up, down, left or right after 'swipe', got 'sideways'"},
+        {"1 swipe up 0", "1: expected a swipe time in milliseconds"},
+        {"1 swipe up fast", "1: expected a swipe time in milliseconds (above 0, at most 60000), got 'fast'"},
+        {"1 swipe up 100 extra", "1: unexpected words after 'FRAME swipe DIRECTION MS'"},
+        {"1 touch press 0 1 1", "1: expected begin, move, end or cancel after 'touch', got 'press'"},
+        {"1 touch begin -1 1 1", "1: expected a touch id from 0 to 1000, got '-1'"},
+        {"1 touch begin 0 1", "1: expected 'FRAME touch begin|move|end|cancel ID X Y'"},
+        {"1 background now", "1: unexpected words after 'background'"},
+        {"1 screenshot", "1: expected 'FRAME screenshot FILE'"},
+        {"1 dump-tree a b", "1: unexpected words after 'FRAME dump-tree FILE'"},
+        {"1 screenshot /tmp/x.png", "1: expected a relative file name without '..', got '/tmp/x.png'"},
+        {"1 dump-tree ../up.json", "1: expected a relative file name without '..'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto r = parseInputScript(c.text);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.commands.empty());
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    }
+}
+
+TEST(InputScript, OutputNamesStayUnderTheWorkingDirectory) {
+    for (const char* good : {"a.png", "out/a.png", "./a.png", "a..b.png", "dir/..x/a"}) {
+        EXPECT_TRUE(isSafeScriptOutputName(good)) << good;
+    }
+    for (const char* bad : {"", "/a.png", "..", "../a", "out/../../a", "out/..", "dir/"}) {
+        EXPECT_FALSE(isSafeScriptOutputName(bad)) << bad;
+    }
+}
+
+TEST(InputScript, AMissingFileIsAnError) {
+    const auto r = engine::host::loadInputScript(PEBBLE_TEST_DATA_DIR "/host/no-such-script.txt");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, "cannot read the script file");
+}
+
+}  // namespace
