@@ -31,7 +31,12 @@ std::optional<FileAtFrame> parseFileAtFrame(std::string_view text) {
     return FileAtFrame{std::string(text.substr(0, at)), *frame};
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    std::string out(1, '\'');
+    out.append(text);
+    out.push_back('\'');
+    return out;
+}
 
 // One option that takes a value: what it expects (for messages) and how it is applied;
 // the applier returns false when the value is not acceptable.

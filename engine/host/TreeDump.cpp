@@ -22,7 +22,14 @@ const std::set<std::string, std::less<>>& standardKeys() {
     return keys;
 }
 
-std::string pair(float a, float b) { return "[" + jsonNumber(a) + "," + jsonNumber(b) + "]"; }
+std::string pair(float a, float b) {
+    std::string out(1, '[');
+    out += jsonNumber(a);
+    out += ',';
+    out += jsonNumber(b);
+    out += ']';
+    return out;
+}
 
 void writeNode(const Node& node, int depth, std::string& out) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
@@ -51,7 +58,9 @@ void writeNode(const Node& node, int depth, std::string& out) {
     std::set<std::string, std::less<>> written;
     for (const auto& [key, value] : extra) {
         if (standardKeys().contains(key) || !written.insert(key).second) continue;
-        out += "," + jsonQuote(key) + ":";
+        out += ',';
+        out += jsonQuote(key);
+        out += ':';
         out += isJsonValue(value) ? value : jsonQuote(value);
     }
 
