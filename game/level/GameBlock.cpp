@@ -218,6 +218,7 @@ void GameBlock::describe(std::vector<std::pair<std::string, std::string>>& field
     Sprite::describe(fields);
     fields.emplace_back("row", std::to_string(row));
     fields.emplace_back("active", active ? "true" : "false");
+    fields.emplace_back("hasBeenActive", hasBeenActive ? "true" : "false");
     fields.emplace_back("sequenceNumber", std::to_string(sequenceNumber));
     fields.emplace_back("level", std::to_string(level));
 }
