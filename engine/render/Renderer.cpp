@@ -1,6 +1,9 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -24,11 +27,94 @@ std::vector<Renderer*>& liveRenderers() {
     return *renderers;
 }
 
+// Where a command may draw, as an axis-aligned rectangle in the pass's own terms (see
+// Renderer::Impl::PassKind). Open: rectangles that only share an edge do not overlap,
+// since the rasteriser gives a pixel centre on a shared edge to one side only.
+struct ScreenBounds {
+    float minX = std::numeric_limits<float>::infinity();
+    float minY = std::numeric_limits<float>::infinity();
+    float maxX = -std::numeric_limits<float>::infinity();
+    float maxY = -std::numeric_limits<float>::infinity();
+
+    static ScreenBounds everything() {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        return {-inf, -inf, inf, inf};
+    }
+    bool overlaps(const ScreenBounds& o) const {
+        return minX < o.maxX && o.minX < maxX && minY < o.maxY && o.minY < maxY;
+    }
+    void add(const ScreenBounds& o) {
+        minX = std::min(minX, o.minX);
+        minY = std::min(minY, o.minY);
+        maxX = std::max(maxX, o.maxX);
+        maxY = std::max(maxY, o.maxY);
+    }
+};
+
+// Widening of bounds computed in normalised device coordinates, where rounding may turn
+// a hair's overlap into a shared edge: well above the error of the transform for world
+// coordinates up to about 10^4 view widths, far below a pixel (10^-5 of half the view).
+constexpr float kDeviceBoundsPad = 1.0e-5f;
+
+// A box around points in three dimensions, and whether any coordinate was not a number.
+struct Box {
+    float minX, minY, minZ, maxX, maxY, maxZ;
+    bool notANumber;
+};
+
+// The box of `count` points as `place` puts them (world or clip space). Four points, the
+// common case, are reduced pairwise so that the comparisons run side by side rather than
+// in one chain.
+template <typename Place>
+Box boxOf(const Vertex* points, std::size_t count, Place place) {
+    if (count == 4) {
+        float x[4], y[4], z[4];
+        for (int i = 0; i < 4; ++i) place(points[i], x[i], y[i], z[i]);
+        auto low = [](const float* v) { return std::min(std::min(v[0], v[1]), std::min(v[2], v[3])); };
+        auto high = [](const float* v) { return std::max(std::max(v[0], v[1]), std::max(v[2], v[3])); };
+        auto sum = [](const float* v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+        return {low(x), low(y), low(z), high(x), high(y), high(z), std::isnan(sum(x) + sum(y) + sum(z))};
+    }
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Box box{inf, inf, inf, -inf, -inf, -inf, false};
+    float sum = 0.0f;  // becomes NaN when any coordinate is one
+    for (std::size_t i = 0; i < count; ++i) {
+        float x, y, z;
+        place(points[i], x, y, z);
+        box.minX = std::min(box.minX, x);
+        box.maxX = std::max(box.maxX, x);
+        box.minY = std::min(box.minY, y);
+        box.maxY = std::max(box.maxY, y);
+        box.minZ = std::min(box.minZ, z);
+        box.maxZ = std::max(box.maxZ, z);
+        sum += x + y + z;
+    }
+    box.notANumber = std::isnan(sum);
+    return box;
+}
+
+// On a side plane counts as beyond it: a shape that only reaches the edge of the viewport
+// covers no pixel centre. On the near or far plane is still drawn.
+bool offView(const Box& clip) {
+    return clip.maxX <= -1.0f || clip.minX >= 1.0f || clip.maxY <= -1.0f || clip.minY >= 1.0f ||
+           clip.maxZ < -1.0f || clip.minZ > 1.0f;
+}
+
+// Bits of a clip-space point beyond each of the six planes of the view volume.
+enum : unsigned {
+    kBeyondLeft = 1u << 0,
+    kBeyondRight = 1u << 1,
+    kBeyondBottom = 1u << 2,
+    kBeyondTop = 1u << 3,
+    kBeyondNear = 1u << 4,
+    kBeyondFar = 1u << 5,
+};
+
 }  // namespace
 
 struct Renderer::Impl {
-    // One draw-call-to-be: a run of consecutive commands with the same state, as ranges of
-    // the shared vertex and index arrays (offsets, so that growing the arrays is safe).
+    // One draw-call-to-be: commands with the same state, in the order they joined it,
+    // with their own vertices (indices count from the batch's first vertex).
     struct Batch {
         DrawBatch::Primitive primitive = DrawBatch::Primitive::Triangles;
         float lineWidth = 1.0f;
@@ -36,43 +122,173 @@ struct Renderer::Impl {
         uint64_t program = 0;
         const std::vector<UniformValue>* uniforms = nullptr;
         BlendFunc blend;
-        std::size_t firstVertex = 0;
-        std::size_t vertexCount = 0;
-        std::size_t firstIndex = 0;
-        std::size_t indexCount = 0;
+        // Where its commands may draw: nothing drawn after this batch overlaps a command
+        // that joins an earlier one.
+        ScreenBounds bounds;
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
     };
 
-    // Cleared after every flush but never shrunk: a steady frame allocates nothing.
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
+    // Batches of the current pass are the first `batchCount`; the slots keep their
+    // storage when cleared, so a steady frame allocates nothing.
     std::vector<Batch> batches;
+    std::size_t batchCount = 0;
+
+    // The pass's view-projection, and how much of it clipping has to apply.
+    // AxisAligned: each clip axis depends on its own world axis alone and w is 1 (unturned
+    //   orthographic cameras and render targets). Clip space is then a monotonic map of
+    //   world space axis by axis, so bounds stay in world units: exactly what the GPU is
+    //   given, with no rounding to blur an overlap.
+    // Affine: w is 1 (turned orthographic cameras); bounds in normalised device units.
+    // Projective: anything else; bounds in normalised device units after the division.
+    enum class PassKind { AxisAligned, Affine, Projective };
+    glm::mat4 viewProjection{1.0f};
+    PassKind passKind = PassKind::AxisAligned;
 
     // Textures this renderer's backend uploaded, by handle, so that their handles can be
     // given back (and reset) when the renderer goes away before them.
     std::unordered_map<uint64_t, Texture2D*> uploaded;
 
-    // The batch to append `vertexCount` vertices of this state to, opening a new one when
-    // the state differs or the batch is full.
-    Batch& batchFor(DrawBatch::Primitive primitive, float lineWidth, Texture2D* texture, uint64_t program,
-                    const std::vector<UniformValue>* uniforms, BlendFunc blend, std::size_t vertexCount) {
-        if (!batches.empty()) {
-            Batch& last = batches.back();
-            if (last.primitive == primitive && last.lineWidth == lineWidth && last.texture == texture &&
-                last.program == program && last.uniforms == uniforms && last.blend == blend &&
-                last.vertexCount + vertexCount <= kMaxBatchVertices) {
-                return last;
+    void setViewProjection(const glm::mat4& m) {
+        viewProjection = m;
+        const bool affine = m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
+        const bool unturned = m[1][0] == 0.0f && m[2][0] == 0.0f && m[0][1] == 0.0f && m[2][1] == 0.0f &&
+                              m[0][2] == 0.0f && m[1][2] == 0.0f;
+        passKind = !affine ? PassKind::Projective : unturned ? PassKind::AxisAligned : PassKind::Affine;
+    }
+
+    // Clips the points against the view volume: false when they all lie beyond one of its
+    // planes (nothing of a convex shape through them can show). Otherwise `bounds` gets
+    // their rectangle, or the whole plane when a point is behind the eye or not a number,
+    // where no finite rectangle is safe.
+    bool clip(const Vertex* points, std::size_t count, ScreenBounds& bounds) const {
+        switch (passKind) {
+        case PassKind::AxisAligned: return clipAxisAligned(points, count, bounds);
+        case PassKind::Affine: return clipAffine(points, count, bounds);
+        case PassKind::Projective: break;
+        }
+        return clipProjective(points, count, bounds);
+    }
+
+    // The box of the points in world space, mapped to clip space axis by axis (a scale may
+    // be negative and swap the ends) for the cull.
+    bool clipAxisAligned(const Vertex* points, std::size_t count, ScreenBounds& bounds) const {
+        const Box world = boxOf(points, count, [](const Vertex& p, float& x, float& y, float& z) {
+            x = p.x;
+            y = p.y;
+            z = p.z;
+        });
+        if (world.notANumber) {
+            bounds = ScreenBounds::everything();
+            return true;
+        }
+        const glm::mat4& m = viewProjection;
+        Box clipped{};
+        auto axis = [](float scale, float offset, float low, float high, float& clipLow, float& clipHigh) {
+            const float a = scale * low + offset;
+            const float b = scale * high + offset;
+            clipLow = scale >= 0.0f ? a : b;
+            clipHigh = scale >= 0.0f ? b : a;
+        };
+        axis(m[0][0], m[3][0], world.minX, world.maxX, clipped.minX, clipped.maxX);
+        axis(m[1][1], m[3][1], world.minY, world.maxY, clipped.minY, clipped.maxY);
+        axis(m[2][2], m[3][2], world.minZ, world.maxZ, clipped.minZ, clipped.maxZ);
+        if (offView(clipped)) return false;
+        bounds = {world.minX, world.minY, world.maxX, world.maxY};
+        return true;
+    }
+
+    // With w = 1 for every point, "all beyond one plane" is the box of the points lying
+    // beyond it.
+    bool clipAffine(const Vertex* points, std::size_t count, ScreenBounds& bounds) const {
+        const glm::mat4& m = viewProjection;
+        const Box clipped = boxOf(points, count, [&m](const Vertex& p, float& x, float& y, float& z) {
+            x = m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0];
+            y = m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1];
+            z = m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2];
+        });
+        if (clipped.notANumber) {
+            bounds = ScreenBounds::everything();
+            return true;
+        }
+        if (offView(clipped)) return false;
+        bounds = {clipped.minX - kDeviceBoundsPad, clipped.minY - kDeviceBoundsPad, clipped.maxX + kDeviceBoundsPad,
+                  clipped.maxY + kDeviceBoundsPad};
+        return true;
+    }
+
+    // Homogeneous clip space: a point is beyond a plane by its own w, whatever its sign,
+    // so the test holds for points behind the eye too.
+    bool clipProjective(const Vertex* points, std::size_t count, ScreenBounds& bounds) const {
+        const glm::mat4& m = viewProjection;
+        unsigned allBeyond = ~0u;
+        bool bounded = true;
+        ScreenBounds out;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vertex& p = points[i];
+            const float x = m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0];
+            const float y = m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1];
+            const float z = m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2];
+            const float w = m[0][3] * p.x + m[1][3] * p.y + m[2][3] * p.z + m[3][3];
+            // As in offView: on a side plane is beyond it, on the near or far plane is not.
+            unsigned beyond = 0;
+            if (x <= -w) beyond |= kBeyondLeft;
+            if (x >= w) beyond |= kBeyondRight;
+            if (y <= -w) beyond |= kBeyondBottom;
+            if (y >= w) beyond |= kBeyondTop;
+            if (z < -w) beyond |= kBeyondNear;
+            if (z > w) beyond |= kBeyondFar;
+            // Comparisons with NaN are false: such a point is beyond no plane.
+            allBeyond &= beyond;
+            if (w > 0.0f && !std::isnan(x + y)) {
+                const float nx = x / w;
+                const float ny = y / w;
+                out.add({nx - kDeviceBoundsPad, ny - kDeviceBoundsPad, nx + kDeviceBoundsPad, ny + kDeviceBoundsPad});
+            } else {
+                bounded = false;
             }
         }
-        Batch& b = batches.emplace_back();
+        if (allBeyond != 0) return false;
+        bounds = bounded ? out : ScreenBounds::everything();
+        return true;
+    }
+
+    // The batch to append `vertexCount` vertices of this state to. The open batch when
+    // its state matches; else the latest batch of this state (within the window) such
+    // that no batch after it overlaps `bounds`; else a new one.
+    Batch& batchFor(DrawBatch::Primitive primitive, float lineWidth, Texture2D* texture, uint64_t program,
+                    const std::vector<UniformValue>* uniforms, BlendFunc blend, std::size_t vertexCount,
+                    const ScreenBounds& bounds) {
+        const std::size_t oldest = batchCount > kMergeWindow ? batchCount - kMergeWindow : 0;
+        for (std::size_t i = batchCount; i-- > oldest;) {
+            Batch& b = batches[i];
+            if (b.primitive == primitive && b.lineWidth == lineWidth && b.texture == texture &&
+                b.program == program && b.uniforms == uniforms && b.blend == blend &&
+                b.vertices.size() + vertexCount <= kMaxBatchVertices) {
+                b.bounds.add(bounds);
+                return b;
+            }
+            // Joining an earlier batch draws the command before this one's.
+            if (b.bounds.overlaps(bounds)) break;
+        }
+        if (batchCount == batches.size()) batches.emplace_back();
+        Batch& b = batches[batchCount++];
         b.primitive = primitive;
         b.lineWidth = lineWidth;
         b.texture = texture;
         b.program = program;
         b.uniforms = uniforms;
         b.blend = blend;
-        b.firstVertex = vertices.size();
-        b.firstIndex = indices.size();
+        b.bounds = bounds;
         return b;
+    }
+
+    void clearBatches() {
+        for (std::size_t i = 0; i < batchCount; ++i) {
+            batches[i].vertices.clear();
+            batches[i].indices.clear();
+        }
+        batchCount = 0;
     }
 };
 
@@ -113,9 +329,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor) {
-    impl->vertices.clear();
-    impl->indices.clear();
-    impl->batches.clear();
+    impl->clearBatches();
     currentFrame = FrameStats{};
     backend->beginFrame(widthPixels, heightPixels);
     backend->bindTarget(0);
@@ -132,24 +346,34 @@ void Renderer::beginPass(const glm::mat4& viewProjection, uint16_t cameraFlag) {
     // What was queued belongs to the previous pass and its view-projection.
     flush();
     currentViewProjection = viewProjection;
+    impl->setViewProjection(viewProjection);
     currentCameraFlag = cameraFlag;
 }
 
 void Renderer::endPass() { flush(); }
 
 void Renderer::addQuad(const QuadCommand& quad) {
+    ScreenBounds bounds;
+    if (!impl->clip(quad.vertices, 4, bounds)) {
+        ++currentFrame.culledCommands;
+        return;
+    }
     Impl::Batch& b = impl->batchFor(DrawBatch::Primitive::Triangles, 1.0f, quad.texture, quad.program,
-                                    quad.uniforms, quad.blend, 4);
-    const auto base = static_cast<uint16_t>(b.vertexCount);
-    impl->vertices.insert(impl->vertices.end(), quad.vertices, quad.vertices + 4);
+                                    quad.uniforms, quad.blend, 4, bounds);
+    const auto base = static_cast<uint16_t>(b.vertices.size());
+    b.vertices.insert(b.vertices.end(), quad.vertices, quad.vertices + 4);
     // Corners are top-left, bottom-left, top-right, bottom-right: two counter-clockwise
-    // triangles.
-    const uint16_t quadIndices[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                     static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
-                                     static_cast<uint16_t>(base + 3)};
-    impl->indices.insert(impl->indices.end(), quadIndices, quadIndices + 6);
-    b.vertexCount += 4;
-    b.indexCount += 6;
+    // triangles. Written in place: a copy from a small array on the stack costs a stalled
+    // load per quad.
+    const std::size_t first = b.indices.size();
+    b.indices.resize(first + 6);
+    uint16_t* out = b.indices.data() + first;
+    out[0] = base;
+    out[1] = static_cast<uint16_t>(base + 1);
+    out[2] = static_cast<uint16_t>(base + 2);
+    out[3] = static_cast<uint16_t>(base + 2);
+    out[4] = static_cast<uint16_t>(base + 1);
+    out[5] = static_cast<uint16_t>(base + 3);
 }
 
 void Renderer::addTriangles(Texture2D* texture, uint64_t program, BlendFunc blend, const Vertex* vertices,
@@ -167,13 +391,20 @@ void Renderer::addTriangles(Texture2D* texture, uint64_t program, BlendFunc blen
             return;
         }
     }
+    // Every vertex counts, indexed or not: conservative, and no worse for the labels
+    // and meshes that use them all.
+    ScreenBounds bounds;
+    if (!impl->clip(vertices, vertexCount, bounds)) {
+        ++currentFrame.culledCommands;
+        return;
+    }
     Impl::Batch& b = impl->batchFor(DrawBatch::Primitive::Triangles, 1.0f, texture, program, nullptr, blend,
-                                    vertexCount);
-    const std::size_t base = b.vertexCount;
-    impl->vertices.insert(impl->vertices.end(), vertices, vertices + vertexCount);
-    for (std::size_t i = 0; i < indexCount; ++i) impl->indices.push_back(static_cast<uint16_t>(base + indices[i]));
-    b.vertexCount += vertexCount;
-    b.indexCount += indexCount;
+                                    vertexCount, bounds);
+    const std::size_t base = b.vertices.size();
+    b.vertices.insert(b.vertices.end(), vertices, vertices + vertexCount);
+    const std::size_t firstIndex = b.indices.size();
+    b.indices.resize(firstIndex + indexCount);
+    for (std::size_t i = 0; i < indexCount; ++i) b.indices[firstIndex + i] = static_cast<uint16_t>(base + indices[i]);
 }
 
 void Renderer::addLines(const Vertex* vertices, std::size_t vertexCount, float lineWidth) {
@@ -185,13 +416,15 @@ void Renderer::addLines(const Vertex* vertices, std::size_t vertexCount, float l
         androidLog(LogPriority::Error, "engine", "Renderer: too many line vertices; dropped");
         return;
     }
+    // Bounds of the whole plane: lines join only the open batch, and nothing later moves
+    // back past them.
     Impl::Batch& b = impl->batchFor(DrawBatch::Primitive::Lines, lineWidth, nullptr, 0, nullptr,
-                                    BlendFunc::premultiplied(), vertexCount);
-    const std::size_t base = b.vertexCount;
-    impl->vertices.insert(impl->vertices.end(), vertices, vertices + vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i) impl->indices.push_back(static_cast<uint16_t>(base + i));
-    b.vertexCount += vertexCount;
-    b.indexCount += vertexCount;
+                                    BlendFunc::premultiplied(), vertexCount, ScreenBounds::everything());
+    const std::size_t base = b.vertices.size();
+    b.vertices.insert(b.vertices.end(), vertices, vertices + vertexCount);
+    const std::size_t firstIndex = b.indices.size();
+    b.indices.resize(firstIndex + vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i) b.indices[firstIndex + i] = static_cast<uint16_t>(base + i);
 }
 
 void Renderer::addCustom(std::function<void(Renderer&)> work) {
@@ -203,13 +436,14 @@ void Renderer::addCustom(std::function<void(Renderer&)> work) {
 }
 
 void Renderer::flush() {
-    if (impl->batches.empty()) return;
-    for (const Impl::Batch& b : impl->batches) {
+    if (impl->batchCount == 0) return;
+    for (std::size_t i = 0; i < impl->batchCount; ++i) {
+        Impl::Batch& b = impl->batches[i];
         DrawBatch draw;
-        draw.vertices = impl->vertices.data() + b.firstVertex;
-        draw.vertexCount = b.vertexCount;
-        draw.indices = impl->indices.data() + b.firstIndex;
-        draw.indexCount = b.indexCount;
+        draw.vertices = b.vertices.data();
+        draw.vertexCount = b.vertices.size();
+        draw.indices = b.indices.data();
+        draw.indexCount = b.indices.size();
         draw.primitive = b.primitive;
         draw.lineWidth = b.lineWidth;
         draw.texture = b.texture;
@@ -225,11 +459,9 @@ void Renderer::flush() {
         }
         backend->draw(draw);
         ++currentFrame.drawCalls;
-        currentFrame.vertices += static_cast<uint32_t>(b.vertexCount);
+        currentFrame.vertices += static_cast<uint32_t>(b.vertices.size());
     }
-    impl->vertices.clear();
-    impl->indices.clear();
-    impl->batches.clear();
+    impl->clearBatches();
 }
 
 }  // namespace engine

@@ -1,8 +1,13 @@
 // Renderer: the frame's command queue. Nodes add commands while the scene is visited,
 // camera pass by camera pass; at the end of each pass the queue is flushed to the
-// backend, merging consecutive quads with the same texture, program, uniforms and blend
-// into one draw call. It counts draw calls and vertices per frame for --stats.
-// It does not sort by depth: commands draw in the order they were added.
+// backend as few draw calls as the picture allows. Commands wholly outside the pass's
+// view volume are dropped (culled). A command joins the open batch when its state
+// (texture, program, uniforms, blend, primitive) matches; otherwise it may join an
+// earlier batch of its state when its screen bounds overlap nothing drawn after that
+// batch, so the result is always the picture in-order drawing gives. It counts draw
+// calls, vertices and culled commands per frame for --stats.
+// It does not sort by depth, and never reorders overlapping commands: custom commands
+// and pass ends are barriers, and lines keep their place against every other command.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +33,15 @@ struct QuadCommand {
 struct FrameStats {
     uint32_t drawCalls = 0;
     uint32_t vertices = 0;
+    uint32_t culledCommands = 0;  // quads and triangle runs dropped as wholly off view
 };
 
 class Renderer {
 public:
+    // How many of the latest batches a command with a new state may look back through
+    // for one of its own state to join.
+    static constexpr std::size_t kMergeWindow = 32;
+
     explicit Renderer(std::unique_ptr<RenderBackend> backend);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -43,18 +53,22 @@ public:
     void endFrame();
     const FrameStats& getLastFrameStats() const { return lastFrame; }
 
-    // A camera pass: commands added until endPass are drawn with this view-projection;
-    // nodes whose camera mask lacks `cameraFlag` are skipped by the visit.
+    // A camera pass: commands added until endPass are drawn with this view-projection,
+    // and culled against its view volume; nodes whose camera mask lacks `cameraFlag` are
+    // skipped by the visit.
     void beginPass(const glm::mat4& viewProjection, uint16_t cameraFlag);
     void endPass();
     uint16_t getCurrentCameraFlag() const { return currentCameraFlag; }
     const glm::mat4& getCurrentViewProjection() const { return currentViewProjection; }
 
     void addQuad(const QuadCommand& quad);
-    // Arbitrary triangles or lines (labels, draw nodes); batched like quads when their
-    // state matches.
+    // Arbitrary triangles (labels): culled and batched like quads when their state
+    // matches.
     void addTriangles(Texture2D* texture, uint64_t program, BlendFunc blend, const Vertex* vertices,
                       std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount);
+    // Lines (draw nodes): never culled, since a wide line reaches past its end points by
+    // a width in pixels the renderer does not know in a render target; never moved past
+    // another command, nor another command past them.
     void addLines(const Vertex* vertices, std::size_t vertexCount, float lineWidth);
     // Runs `work` at its place in the queue, after what was added before it is drawn
     // (render textures, 3D draws, state changes).

@@ -22,6 +22,7 @@ struct RecordedDraw {
     const std::vector<engine::UniformValue>* uniforms = nullptr;
     engine::BlendFunc blend;
     glm::mat4 viewProjection{1.0f};
+    uint64_t target = 0;  // bound when drawn; 0: the frame
 };
 
 class RecordingBackend : public engine::NullBackend {
@@ -38,6 +39,7 @@ public:
         d.uniforms = batch.uniforms;
         d.blend = batch.blend;
         d.viewProjection = batch.viewProjection;
+        d.target = getCurrentTarget();
         draws.push_back(std::move(d));
         events.push_back("draw");
     }

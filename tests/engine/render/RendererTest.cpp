@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Ref.h"
@@ -40,10 +41,11 @@ class RendererTest : public testing::Test {
 protected:
     void TearDown() override { AutoreleasePool::getInstance().drain(); }
 
+    // One frame of one pass whose view covers 0..1024 × 0..1024 world units.
     void frame(const std::function<void(Renderer&)>& body) {
         Renderer& r = *rr.renderer;
         r.beginFrame(100, 100, Color4F{});
-        r.beginPass(glm::mat4(1.0f), 1);
+        r.beginPass(glm::ortho(0.0f, 1024.0f, 0.0f, 1024.0f, -1.0f, 1.0f), 1);
         body(r);
         r.endPass();
         r.endFrame();
@@ -108,6 +110,8 @@ TEST_F(RendererTest, EveryPieceOfStateSeparatesBatches) {
 TEST_F(RendererTest, TrianglesMergeWithQuadsOfTheSameState) {
     Ref<Texture2D> tex = texture();
     Vertex tri[3];
+    tri[0].x = tri[0].y = tri[1].y = tri[2].x = 2.0f;
+    tri[1].x = tri[2].y = 3.0f;
     const uint16_t indices[3] = {0, 1, 2};
     frame([&](Renderer& r) {
         r.addQuad(quad(tex.get()));

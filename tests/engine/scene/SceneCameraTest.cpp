@@ -111,7 +111,8 @@ TEST_F(SceneCamera, NodeInSeveralMasksIsDrawnByEachOfThoseCameras) {
 
 TEST_F(SceneCamera, CameraViewIsTheInverseOfItsPlacement) {
     Ref<Scene> scene(Scene::create());
-    tagged(scene.get(), 1, static_cast<uint16_t>(CameraFlag::User1));
+    // Inside the moved camera's view, or it would be culled.
+    tagged(scene.get(), 1, static_cast<uint16_t>(CameraFlag::User1))->setPosition(110, 60);
     Camera* moved = Camera::create();
     moved->setCameraFlag(CameraFlag::User1);
     moved->setPosition(100, 50);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "engine/actions/ActionManager.h"
@@ -41,10 +42,11 @@ inline engine::Texture2D* makeTexture(int w, int h, const char* path = "test.png
     return engine::Texture2D::createWithImage(std::move(image), path);
 }
 
-// Visits `root` in one frame with one pass of `cameraFlag` and identity view-projection.
+// Visits `root` in one frame with one pass of `cameraFlag` whose view spans -4096..4096
+// world units on both axes, so that no test tree is culled.
 inline void drawTree(RecordingRenderer& rr, engine::Node* root, uint16_t cameraFlag = 1) {
     rr.renderer->beginFrame(64, 64, engine::Color4F{});
-    rr.renderer->beginPass(glm::mat4(1.0f), cameraFlag);
+    rr.renderer->beginPass(glm::ortho(-4096.0f, 4096.0f, -4096.0f, 4096.0f, -4096.0f, 4096.0f), cameraFlag);
     root->visit(*rr.renderer, glm::mat4(1.0f), 0);
     rr.renderer->endPass();
     rr.renderer->endFrame();
