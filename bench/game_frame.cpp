@@ -32,6 +32,10 @@ std::atomic<long long> allocations{0};
 
 }  // namespace
 
+// GCC 12 sees the malloc in the replaced operator new and the free in the replaced
+// operator delete as a mismatch; both are ours and match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;

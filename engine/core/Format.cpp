@@ -69,7 +69,10 @@ std::optional<Conversion> parseConversion(std::string_view format, std::size_t& 
 std::string specText(const Conversion& c, std::string_view length, char conversion) {
     std::string spec = "%" + c.flags;
     if (c.width >= 0) spec += std::to_string(c.width);
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+    if (c.precision >= 0) {
+        spec += '.';
+        spec += std::to_string(c.precision);
+    }
     spec += length;
     spec += conversion;
     return spec;

@@ -7,6 +7,7 @@
 #include "engine/app/LaunchOptions.h"
 #include "engine/core/FileUtils.h"
 #include "game/app/AppScene.h"
+#include "game/level/AutoPlayer.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
 
@@ -71,6 +72,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     // Started for working on levels: straight into a run instead of the splash.
     if (engine::LaunchOptions::current().start == engine::LaunchOptions::Start::Game) {
         if (Game* game = Game::createGameLayer()) scene->addAppLayer(game, 1);
+    }
+    if (engine::LaunchOptions::current().autoplay) {
+        if (AutoPlayer* player = AutoPlayer::create()) scene->addChild(player);
     }
     return true;
 }

@@ -17,10 +17,12 @@ constexpr float kDegreesPerRadian = 57.29578f;
 constexpr const char* kLabelFont = "fonts/LilitaOne.ttf";
 const engine::Vec2 kLevelLabelPosition{250.0f, 250.0f};
 
-// One tile image of the block's tile set; null when the image is missing. The tile
-// images sit in the density folders, so the name is resolved through the search paths.
+// One tile image of the block's tile set; null when the image is missing. The name is
+// resolved through the search paths, so each density folder holds its own
+// "graphics/worlds-tiles/..." copy and the sharpest one is found first.
 engine::Sprite* loadTile(const std::string& world, const char* tile) {
-    return engine::Sprite::create(engine::formatString("worlds-tiles/%s/%s.png", world.c_str(), tile));
+    return engine::Sprite::create(
+        engine::formatString("graphics/worlds-tiles/%s/%s.png", world.c_str(), tile));
 }
 
 // Linear filtering with the given wrap per axis; the tile textures are used by blocks only.
@@ -218,6 +220,7 @@ void GameBlock::describe(std::vector<std::pair<std::string, std::string>>& field
     Sprite::describe(fields);
     fields.emplace_back("row", std::to_string(row));
     fields.emplace_back("active", active ? "true" : "false");
+    fields.emplace_back("hasBeenActive", hasBeenActive ? "true" : "false");
     fields.emplace_back("sequenceNumber", std::to_string(sequenceNumber));
     fields.emplace_back("level", std::to_string(level));
 }

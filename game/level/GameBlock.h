@@ -146,7 +146,7 @@ public:
     int64_t getSequenceNumber() const { return sequenceNumber; }
 
     std::string_view getTypeName() const override { return "GameBlock"; }
-    // Adds "row", "active", "sequenceNumber" and "level".
+    // Adds "row", "active", "hasBeenActive", "sequenceNumber" and "level".
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:

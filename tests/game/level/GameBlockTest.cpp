@@ -32,7 +32,7 @@ protected:
 
     void writeTiles(int size) {
         for (const char* tile : {"m", "tl", "tr", "tc", "ml", "mr"}) {
-            writePng(std::string("worlds-tiles/forest/") + tile + ".png", size, size);
+            writePng(std::string("graphics/worlds-tiles/forest/") + tile + ".png", size, size);
         }
     }
 
@@ -172,7 +172,7 @@ TEST_F(GameBlockTest, MissingTileImagesLeaveGeometryAndLabels) {
 
 TEST_F(GameBlockTest, MissingMiddleTileLaysTheOthersOutOnTheFallbackGrid) {
     writeTiles(480);
-    std::filesystem::remove(resourceRoot / "worlds-tiles/forest/m.png");
+    std::filesystem::remove(resourceRoot / "graphics/worlds-tiles/forest/m.png");
     GameBlock* noMiddle = makeBlock(0, 0, 4);
     EXPECT_EQ(tileContainer(noMiddle)->getChildrenCount(), 5u);
     EXPECT_FLOAT_EQ(tileContainer(noMiddle)->getScaleX(), 1.0f);

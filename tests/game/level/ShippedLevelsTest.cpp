@@ -215,12 +215,13 @@ TEST_F(ShippedLevels, ThePlannerRejectsTracksNobodyCouldPlay) {
           ValueMap{{"width", 6}, {"y", -1}}},
          true},
     };
+    const engine::Value landing(ValueMap{{"width", 4}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Game::LevelBuilder builder;
         builder.level = 1;
         ValueVector blocks = c.blocks;
-        blocks.push_back(ValueMap{{"width", 4}});
+        blocks.push_back(landing);
         builder.appendLevel(blocks);
         builder.addOffsetBlock();
         const auto goal = static_cast<int64_t>(builder.records.size()) - 1;

@@ -74,7 +74,7 @@ TEST(GeneratedAssets, ForestTilesAreSquareOpaqueAndShareTheEarth) {
     };
     for (int k = 1; k <= 3; ++k) {
         const int side = 160 * k;
-        const fs::path dir = resources / "graphics" / densities[k - 1] / "worlds-tiles" / "forest";
+        const fs::path dir = resources / "graphics" / densities[k - 1] / "graphics" / "worlds-tiles" / "forest";
         const pack::PixelImage middle = load(dir / "m.png");
         ASSERT_EQ(middle.width, side);
         ASSERT_EQ(middle.height, side);
