@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/host/Json.h"
+#include "engine/scene/JsonString.h"
 #include "engine/scene/Node.h"
 
 namespace engine::host {

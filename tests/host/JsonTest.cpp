@@ -6,12 +6,13 @@
 #include <string>
 
 #include "engine/host/Json.h"
+#include "engine/scene/JsonString.h"
 
 namespace {
 
 using engine::host::isJsonValue;
 using engine::host::jsonNumber;
-using engine::host::jsonQuote;
+using engine::jsonQuote;
 
 TEST(Json, QuotingEscapesWhatJsonNeedsAndKeepsUtf8) {
     struct Case {
