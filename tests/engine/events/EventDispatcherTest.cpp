@@ -57,7 +57,10 @@ protected:
         auto* listener = EventListenerTouchAllAtOnce::create();
         const auto record = [this, name](const std::vector<Touch*>& touches, EventTouch* event) {
             std::string line = name + " " + codeName(event->getEventCode());
-            for (Touch* t : touches) line += " " + std::to_string(t->getId());
+            for (Touch* t : touches) {
+                line += ' ';
+                line += std::to_string(t->getId());
+            }
             heard.push_back(line);
         };
         listener->onTouchesBegan = record;
