@@ -28,6 +28,7 @@
 #include "engine/core/Math.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/render/Image.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -167,13 +168,7 @@ protected:
             return HeadlessEglSurface::create(1, 1, GLContextAttrs{}, &reason) ? std::string() : reason;
         }();
         if (!noGlReason.empty()) GTEST_SKIP() << "no headless OpenGL ES 3: " << noGlReason;
-        std::string pattern = (std::filesystem::temp_directory_path() / "pebble-example-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!directory.empty()) std::filesystem::remove_all(directory, ignored);
+        ASSERT_FALSE(directory.empty());
     }
 
     ProgramRun run(const std::string& name, const std::vector<std::string>& args,
@@ -194,7 +189,8 @@ protected:
         return picture;
     }
 
-    std::filesystem::path directory;
+    TempDir directoryHolder;
+    const std::filesystem::path& directory = directoryHolder.path();
     int runs = 0;
 };
 

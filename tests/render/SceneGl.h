@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "render/HeadlessGl.h"
+#include "support/TempDir.h"
 
 namespace engine::test {
 
@@ -38,9 +39,7 @@ protected:
     int frameHeight = 64;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pebble-render-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_FALSE(root.empty());
         std::filesystem::create_directories(root / "fonts");
         std::filesystem::copy_file(std::filesystem::path(PEBBLE_RESOURCE_DIR) / kFontFile, root / kFontFile);
         FileUtils& files = FileUtils::getInstance();
@@ -64,8 +63,6 @@ protected:
         FileUtils& files = FileUtils::getInstance();
         files.setResourceRoot(savedRoot);
         files.setSearchPaths(savedSearchPaths);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     void writeFile(const std::string& name, const std::string& contents) const {
@@ -115,7 +112,8 @@ protected:
         return box;
     }
 
-    std::filesystem::path root;
+    test::TempDir rootDir;
+    const std::filesystem::path& root = rootDir.path();
     std::unique_ptr<Renderer> renderer;
 
 private:

@@ -1,6 +1,5 @@
 #include "support/EngineFixture.h"
 
-#include <fstream>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
@@ -14,10 +13,7 @@ namespace testing_support {
 
 void EngineFixture::SetUp() {
     engine::Director::getInstance().reset();
-    resourceRoot = std::filesystem::temp_directory_path() /
-                   ("pebble-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(resourceRoot);
+    ASSERT_FALSE(resourceRoot.empty());
     std::filesystem::create_directories(resourceRoot / "writable");
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(resourceRoot.string());
@@ -41,7 +37,6 @@ void EngineFixture::TearDown() {
     renderer.reset();
     view = nullptr;
     engine::setClock(nullptr);
-    std::filesystem::remove_all(resourceRoot);
 }
 
 void EngineFixture::stepFrames(int count, float dt) {
@@ -52,9 +47,7 @@ void EngineFixture::stepFrames(int count, float dt) {
 }
 
 void EngineFixture::writeResource(const std::string& relativePath, const std::string& contents) {
-    const std::filesystem::path path = resourceRoot / relativePath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
+    resourceDir.write(relativePath, contents);
 }
 
 void EngineFixture::writePng(const std::string& relativePath, int width, int height) {

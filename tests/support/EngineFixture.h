@@ -14,6 +14,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
+#include "support/TempDir.h"
 
 namespace testing_support {
 
@@ -29,7 +30,8 @@ protected:
     // Writes a PNG of one colour under the resource root.
     void writePng(const std::string& relativePath, int width, int height);
 
-    std::filesystem::path resourceRoot;
+    engine::test::TempDir resourceDir;
+    const std::filesystem::path& resourceRoot = resourceDir.path();
     engine::ManualClock clock;
     engine::Ref<engine::GLView> view;
     std::unique_ptr<engine::Renderer> renderer;

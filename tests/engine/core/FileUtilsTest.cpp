@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/core/FileUtils.h"
-#include "engine/core/TempDir.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {

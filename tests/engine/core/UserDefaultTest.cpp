@@ -4,7 +4,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Plist.h"
-#include "engine/core/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/core/UserDefault.h"
 
 namespace engine {

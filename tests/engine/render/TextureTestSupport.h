@@ -19,6 +19,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "support/TempDir.h"
 
 namespace engine::texturetests {
 
@@ -44,10 +45,7 @@ inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
 class TempResourceRoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pebble-textures-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_FALSE(root.empty());
         FileUtils& files = FileUtils::getInstance();
         savedRoot = files.getResourceRoot();
         savedSearchPaths = files.getSearchPaths();
@@ -63,8 +61,6 @@ protected:
         FileUtils& files = FileUtils::getInstance();
         files.setResourceRoot(savedRoot);
         files.setSearchPaths(savedSearchPaths);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     void writeFile(const std::string& name, const std::string& contents) const {
@@ -81,7 +77,8 @@ protected:
         writeFile(name, std::string(png.begin(), png.end()));
     }
 
-    std::filesystem::path root;
+    test::TempDir rootDir;
+    const std::filesystem::path& root = rootDir.path();
 
 private:
     std::string savedRoot;

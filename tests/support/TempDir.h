@@ -11,7 +11,7 @@ namespace engine::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pebble-core-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "pebble-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
     }
     ~TempDir() {
