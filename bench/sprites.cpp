@@ -43,7 +43,7 @@ constexpr float kTurnPerFrame = 1.0f;  // degrees
 constexpr float kRects[2][2] = {{0.0f, 0.0f}, {256.0f, 128.0f}};
 
 // One sprite of the reference scene.
-struct SpriteSpec {
+struct SpritePlacement {
     float x, y;       // centre, frame pixels (y up)
     float rotation;   // degrees, clockwise
     uint8_t r, g, b;  // colour
@@ -51,13 +51,13 @@ struct SpriteSpec {
     int rect;         // 0 or 1
 };
 
-std::vector<SpriteSpec> makeScene(int count) {
+std::vector<SpritePlacement> makeScene(int count) {
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> x(0.0f, float(kWidth));
     std::uniform_real_distribution<float> y(0.0f, float(kHeight));
     std::uniform_real_distribution<float> angle(0.0f, 360.0f);
     std::uniform_int_distribution<int> channel(64, 255);
-    std::vector<SpriteSpec> scene;
+    std::vector<SpritePlacement> scene;
     for (int i = 0; i < count; ++i) {
         scene.push_back({x(random), y(random), angle(random), uint8_t(channel(random)),
                          uint8_t(channel(random)), uint8_t(channel(random)), uint8_t(channel(random)),
@@ -125,13 +125,13 @@ void BM_EngineSprites(benchmark::State& state) {
         engine::Ref<engine::Texture2D> atlas(engine::Texture2D::createWithImage(makeAtlas(), "atlas"));
         engine::Ref<engine::Node> root(engine::Node::create());
         std::vector<engine::Sprite*> sprites;
-        for (const SpriteSpec& spec : makeScene(count)) {
+        for (const SpritePlacement& placement : makeScene(count)) {
             engine::Sprite* sprite = engine::Sprite::createWithTexture(
-                atlas.get(), engine::Rect(kRects[spec.rect][0], kRects[spec.rect][1], kSpriteSize, kSpriteSize));
-            sprite->setPosition(spec.x, spec.y);
-            sprite->setRotation(spec.rotation);
-            sprite->setColor(engine::Color3B(spec.r, spec.g, spec.b));
-            sprite->setOpacity(spec.opacity);
+                atlas.get(), engine::Rect(kRects[placement.rect][0], kRects[placement.rect][1], kSpriteSize, kSpriteSize));
+            sprite->setPosition(placement.x, placement.y);
+            sprite->setRotation(placement.rotation);
+            sprite->setColor(engine::Color3B(placement.r, placement.g, placement.b));
+            sprite->setOpacity(placement.opacity);
             root->addChild(sprite);
             sprites.push_back(sprite);
         }
@@ -209,7 +209,7 @@ void BM_HandBatcher(benchmark::State& state) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  atlas.pixels.data());
 
-    std::vector<SpriteSpec> scene = makeScene(count);
+    std::vector<SpritePlacement> scene = makeScene(count);
     std::vector<engine::Vertex> vertices(std::size_t(count) * 4);
     std::vector<uint16_t> indices;
     for (int i = 0; i < count; ++i) {
@@ -238,7 +238,7 @@ void BM_HandBatcher(benchmark::State& state) {
 
     auto frame = [&] {
         for (int i = 0; i < count; ++i) {
-            SpriteSpec& s = scene[std::size_t(i)];
+            SpritePlacement& s = scene[std::size_t(i)];
             s.rotation += kTurnPerFrame;
             const float radians = -s.rotation * engine::kPi / 180.0f;
             const float c = std::cos(radians);

@@ -66,22 +66,22 @@ std::optional<Conversion> parseConversion(std::string_view format, std::size_t& 
     return c;
 }
 
-std::string specText(const Conversion& c, std::string_view length, char conversion) {
-    std::string spec = "%" + c.flags;
-    if (c.width >= 0) spec += std::to_string(c.width);
+std::string conversionText(const Conversion& c, std::string_view length, char conversion) {
+    std::string directive = "%" + c.flags;
+    if (c.width >= 0) directive += std::to_string(c.width);
     if (c.precision >= 0) {
-        spec += '.';
-        spec += std::to_string(c.precision);
+        directive += '.';
+        directive += std::to_string(c.precision);
     }
-    spec += length;
-    spec += conversion;
-    return spec;
+    directive += length;
+    directive += conversion;
+    return directive;
 }
 
 template <typename T>
-void appendPrintf(std::string& out, const std::string& spec, T value) {
+void appendPrintf(std::string& out, const std::string& directive, T value) {
     char buffer[128];
-    const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    const int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) return;
     if (static_cast<std::size_t>(n) < sizeof buffer) {
         out.append(buffer, static_cast<std::size_t>(n));
@@ -89,7 +89,7 @@ void appendPrintf(std::string& out, const std::string& spec, T value) {
     }
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(n) + 1);
-    std::snprintf(out.data() + start, static_cast<std::size_t>(n) + 1, spec.c_str(), value);
+    std::snprintf(out.data() + start, static_cast<std::size_t>(n) + 1, directive.c_str(), value);
     out.resize(start + static_cast<std::size_t>(n));
 }
 
@@ -116,9 +116,9 @@ bool appendConversion(std::string& out, const Conversion& c, const FormatArg& ar
         if (!isIntegerKind(arg.kind)) return false;
         // Every length modifier prints the full 64-bit copy of the value.
         if (arg.kind == FormatArg::Kind::Int) {
-            appendPrintf(out, specText(c, "ll", 'd'), static_cast<long long>(arg.i));
+            appendPrintf(out, conversionText(c, "ll", 'd'), static_cast<long long>(arg.i));
         } else {
-            appendPrintf(out, specText(c, "ll", 'u'), static_cast<unsigned long long>(arg.u));
+            appendPrintf(out, conversionText(c, "ll", 'u'), static_cast<unsigned long long>(arg.u));
         }
         return true;
     case 'u':
@@ -131,13 +131,13 @@ bool appendConversion(std::string& out, const Conversion& c, const FormatArg& ar
             // A negative int shows its bits at its own width, as printf("%x", -1) does.
             value = arg.intBytes == 4 ? static_cast<uint32_t>(arg.i) : static_cast<uint64_t>(arg.i);
         }
-        appendPrintf(out, specText(c, "ll", c.conversion), static_cast<unsigned long long>(value));
+        appendPrintf(out, conversionText(c, "ll", c.conversion), static_cast<unsigned long long>(value));
         return true;
     }
     case 'c': {
         if (!isIntegerKind(arg.kind) || !c.length.empty()) return false;
         const uint64_t bits = arg.kind == FormatArg::Kind::Int ? static_cast<uint64_t>(arg.i) : arg.u;
-        appendPrintf(out, specText(c, "", 'c'), static_cast<int>(static_cast<unsigned char>(bits)));
+        appendPrintf(out, conversionText(c, "", 'c'), static_cast<int>(static_cast<unsigned char>(bits)));
         return true;
     }
     case 's':
@@ -146,7 +146,7 @@ bool appendConversion(std::string& out, const Conversion& c, const FormatArg& ar
         return true;
     case 'p':
         if (arg.kind != FormatArg::Kind::Pointer || !c.length.empty()) return false;
-        appendPrintf(out, specText(c, "", 'p'), arg.p);
+        appendPrintf(out, conversionText(c, "", 'p'), arg.p);
         return true;
     case 'f':
     case 'F':
@@ -156,7 +156,7 @@ bool appendConversion(std::string& out, const Conversion& c, const FormatArg& ar
     case 'G':
         // "%lf" is the same as "%f"; other lengths do not apply to doubles.
         if (arg.kind != FormatArg::Kind::Double || !(c.length.empty() || c.length == "l")) return false;
-        appendPrintf(out, specText(c, "", c.conversion), arg.d);
+        appendPrintf(out, conversionText(c, "", c.conversion), arg.d);
         return true;
     default:
         return false;  // %n and unknown conversions

@@ -19,8 +19,8 @@
 namespace engine {
 namespace {
 
-struct FrameSpec {
-    FrameSpec(std::string name_, std::string rect_, bool rotated_ = false,
+struct FrameEntry {
+    FrameEntry(std::string name_, std::string rect_, bool rotated_ = false,
               std::string offset_ = "{0,0}", std::string sourceSize_ = "")
         : name(std::move(name_)), rect(std::move(rect_)), rotated(rotated_),
           offset(std::move(offset_)), sourceSize(std::move(sourceSize_)) {}
@@ -32,22 +32,22 @@ struct FrameSpec {
 };
 
 // Entries with the keys of the common layout, or with the other packers' names.
-ValueMap entryOf(const FrameSpec& spec, bool textureRectKeys) {
+ValueMap entryOf(const FrameEntry& frame, bool textureRectKeys) {
     ValueMap entry;
-    entry[textureRectKeys ? "textureRect" : "frame"] = spec.rect;
-    entry[textureRectKeys ? "textureRotated" : "rotated"] = spec.rotated;
-    entry[textureRectKeys ? "spriteOffset" : "offset"] = spec.offset;
-    if (!spec.sourceSize.empty()) {
-        entry[textureRectKeys ? "spriteSourceSize" : "sourceSize"] = spec.sourceSize;
+    entry[textureRectKeys ? "textureRect" : "frame"] = frame.rect;
+    entry[textureRectKeys ? "textureRotated" : "rotated"] = frame.rotated;
+    entry[textureRectKeys ? "spriteOffset" : "offset"] = frame.offset;
+    if (!frame.sourceSize.empty()) {
+        entry[textureRectKeys ? "spriteSourceSize" : "sourceSize"] = frame.sourceSize;
     }
     return entry;
 }
 
-std::string sheetPlist(const std::vector<FrameSpec>& specs, const std::string& textureName,
+std::string sheetPlist(const std::vector<FrameEntry>& entries, const std::string& textureName,
                        bool textureRectKeys = false) {
     ValueMap frames;
-    for (const FrameSpec& spec : specs) {
-        frames[spec.name] = entryOf(spec, textureRectKeys);
+    for (const FrameEntry& frame : entries) {
+        frames[frame.name] = entryOf(frame, textureRectKeys);
     }
     ValueMap metadata;
     metadata["format"] = textureRectKeys ? 3 : 2;
@@ -140,7 +140,7 @@ TEST_F(SpriteFrameCacheTest, SheetsThatCannotLoadAddNoFramesAndLogOneLine) {
     writeFile("res/sheets/broken.png", "not a png");
     std::filesystem::create_directories(root / "res" / "sheets");
     std::filesystem::create_symlink(root / "outside.png", root / "res" / "sheets" / "link.png");
-    const std::vector<FrameSpec> frames = {{"a.png", "{{0,0},{8,8}}"}};
+    const std::vector<FrameEntry> frames = {{"a.png", "{{0,0},{8,8}}"}};
 
     struct Case {
         const char* what;
@@ -176,7 +176,7 @@ TEST_F(SpriteFrameCacheTest, SheetsThatCannotLoadAddNoFramesAndLogOneLine) {
 
 TEST_F(SpriteFrameCacheTest, MalformedEntriesAreSkippedWithALogLineAndTheRestLoad) {
     writePng("sheet.png", 64, 32);
-    const std::vector<FrameSpec> specs = {
+    const std::vector<FrameEntry> entries = {
         {"spaced.png", " { { 1 , 2 } , { 3 , 4 } } ", false, " {+1, -2.5} ", "{ 5,6 }"},
         {"short-rect.png", "{{0,0},{4}}"},
         {"open-rect.png", "{{0,0},{4,4}"},
@@ -192,7 +192,7 @@ TEST_F(SpriteFrameCacheTest, MalformedEntriesAreSkippedWithALogLineAndTheRestLoa
         {"bad-source-size.png", "{{0,0},{4,4}}", false, "{0,0}", "{-1,2}"},
     };
     writeFile("sheet.plist", [&] {
-        ValueMap sheet = plist::parseMap(sheetPlist(specs, "sheet.png"));
+        ValueMap sheet = plist::parseMap(sheetPlist(entries, "sheet.png"));
         sheet["frames"].asValueMap()["not-a-dictionary.png"] = "{{0,0},{4,4}}";
         return plist::write(Value(sheet));
     }());
@@ -205,10 +205,10 @@ TEST_F(SpriteFrameCacheTest, MalformedEntriesAreSkippedWithALogLineAndTheRestLoa
     EXPECT_EQ(spaced->getOffsetInPixels(), Vec2(1, -2.5f));
     EXPECT_EQ(spaced->getOriginalSizeInPixels(), Size(5, 6));
 
-    EXPECT_EQ(log.lines().size(), specs.size());  // every entry but one, plus the string
-    for (std::size_t i = 1; i < specs.size(); ++i) {
-        EXPECT_EQ(log.count("'" + specs[i].name + "'"), 1) << specs[i].name;
-        EXPECT_EQ(cache.getSpriteFrameByName(specs[i].name), nullptr) << specs[i].name;
+    EXPECT_EQ(log.lines().size(), entries.size());  // every entry but one, plus the string
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_EQ(log.count("'" + entries[i].name + "'"), 1) << entries[i].name;
+        EXPECT_EQ(cache.getSpriteFrameByName(entries[i].name), nullptr) << entries[i].name;
     }
     EXPECT_EQ(log.count("'not-a-dictionary.png'"), 1);
 }
