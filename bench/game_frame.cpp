@@ -3,15 +3,12 @@
 // dropped every few frames. No drawing. Reports µs per frame and heap allocations per
 // frame, overall and in the quiet frames that placed or dropped no block and read no level
 // file (those should allocate nothing).
-// Global operator new is replaced here to count allocations.
+// Allocations are counted by bench/support/AllocationCounter.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -25,32 +22,7 @@
 #include "engine/render/null/NullBackend.h"
 #include "game/app/AppScene.h"
 #include "game/level/Game.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-// GCC 12 sees the malloc in the replaced operator new and the free in the replaced
-// operator delete as a mismatch; both are ours and match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -116,9 +88,9 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
         const int64_t placedBefore = game->getLevelBuilder().nextIndex;
         const std::size_t recordsBefore = game->getLevelBuilder().records.size();
         const std::size_t blocksBefore = game->getBlocks().size();
-        const long long before = allocations.load(std::memory_order_relaxed);
+        const long long before = bench::heapAllocations();
         game->updateRunningGame(dt);
-        const long long used = allocations.load(std::memory_order_relaxed) - before;
+        const long long used = bench::heapAllocations() - before;
         ++frames;
         total += used;
         if (game->getLevelBuilder().nextIndex == placedBefore &&

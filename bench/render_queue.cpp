@@ -6,15 +6,12 @@
 // - a track like the game's: blocks of six tiles in six textures plus a number in a
 //   seventh, edge to edge from 1.5 window widths behind the view to 3 ahead, scrolling.
 // Reports µs per frame, draw calls, culled commands and heap allocations per frame (a
-// steady frame should allocate nothing). Global operator new is replaced to count them.
+// steady frame should allocate nothing). They are counted by bench/support/AllocationCounter.
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -27,32 +24,7 @@
 #include "engine/render/null/NullBackend.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-// GCC 12 sees the malloc in the replaced operator new and the free in the replaced
-// operator delete as a mismatch; both are ours and match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -90,9 +62,9 @@ void runFrames(benchmark::State& state, engine::Node* root, Step step) {
     uint64_t drawCalls = 0;
     uint64_t culled = 0;
     for (auto _ : state) {
-        const long long before = allocations.load(std::memory_order_relaxed);
+        const long long before = bench::heapAllocations();
         frame();
-        used += allocations.load(std::memory_order_relaxed) - before;
+        used += bench::heapAllocations() - before;
         ++frames;
         drawCalls += renderer.getLastFrameStats().drawCalls;
         culled += renderer.getLastFrameStats().culledCommands;
