@@ -7,6 +7,8 @@
 #include <new>
 #include <optional>
 
+#include <glm/matrix.hpp>
+
 #include "engine/core/Base64.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
@@ -336,7 +338,6 @@ bool ParticleSystem::loadTexture(const ValueMap& dictionary, const std::string& 
 
 void ParticleSystem::stopSystem() {
     active = false;
-    elapsed = duration;
     emitCounter = 0.0f;
 }
 
@@ -449,14 +450,17 @@ void ParticleSystem::onEnter() {
 void ParticleSystem::update(float dt) {
     if (!(dt > 0.0f)) return;
 
-    if (active && emissionRate > 0.0f) {
-        const float interval = 1.0f / emissionRate;
-        if (particleCount < totalParticles) emitCounter += dt;
-        if (particleCount < totalParticles && emitCounter > interval) {
-            const glm::vec3 origin = currentOrigin();
-            while (particleCount < totalParticles && emitCounter > interval) {
-                addParticle(origin);
-                emitCounter -= interval;
+    if (active) {
+        const float interval = emissionRate > 0.0f ? 1.0f / emissionRate : 0.0f;
+        // A full pool does not save up particles for later.
+        if (interval > 0.0f && particleCount < totalParticles) {
+            emitCounter += dt;
+            if (emitCounter > interval) {
+                const glm::vec3 origin = currentOrigin();
+                while (particleCount < totalParticles && emitCounter > interval) {
+                    addParticle(origin);
+                    emitCounter -= interval;
+                }
             }
         }
         elapsed += dt;
@@ -511,7 +515,14 @@ void ParticleSystem::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
     glm::mat4 originToWorld(1.0f);
     switch (positionType) {
     case PositionType::Free: break;  // origins are in world space already
-    case PositionType::Relative: originToWorld = m * glm::inverse(getNodeToParentTransform()); break;
+    case PositionType::Relative: {
+        // The parent's transform, as this visit places it.
+        const glm::mat4& toParent = getNodeToParentTransform();
+        // Scaled to nothing: no particle shows.
+        if (glm::determinant(toParent) == 0.0f) return;
+        originToWorld = m * glm::inverse(toParent);
+        break;
+    }
     case PositionType::Grouped: originToWorld = m; break;
     }
     const float opacity = float(displayedOpacity) / 255.0f;

@@ -255,6 +255,13 @@ TEST_F(ParticleSystemTest, FiniteDurationStopsEmissionAndParticlesLiveOutTheirLi
     EXPECT_LT(system->getParticleCount(), emitted);
     step(system.get(), 30);
     EXPECT_EQ(system->getParticleCount(), 0);
+
+    // A system that emits nothing still runs out of time.
+    Ref<ParticleSystem> silent(load(particlePlist({{"duration", real(0.5)}}), "silent.plist"));
+    silent->setEmissionRate(0.0f);
+    step(silent.get(), 31);
+    EXPECT_FALSE(silent->isActive());
+    EXPECT_EQ(silent->getParticleCount(), 0);
 }
 
 TEST_F(ParticleSystemTest, StopSystemEndsEmissionButNotTheLivingParticles) {
