@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SceneTestSupport.h"
@@ -127,6 +128,20 @@ TEST_F(ParticleSystemTest, ReadsEveryKeyOfAnEditorFile) {
     EXPECT_TRUE(system->isActive());
     EXPECT_TRUE(system->isUpdateScheduled());
     EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(ParticleSystemTest, TextureNameIsTakenFromThePlistsFolderThroughTheSearchPaths) {
+    // A density folder holds its own copy of the texture, 16 px wide beside the plist's 8.
+    const std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+    const std::vector<uint8_t> png = Image::encodePng(16, 16, rgba.data());
+    dir.write("graphics/3.0/particles/dot.png", std::string(png.begin(), png.end()));
+    FileUtils& files = FileUtils::getInstance();
+    const std::vector<std::string> previousPaths = files.getSearchPaths();
+    files.setSearchPaths({(dir.path() / "graphics/3.0").string()});
+    Ref<ParticleSystem> dense(ParticleSystem::create("particles/editor-all-keys.plist"));
+    files.setSearchPaths(previousPaths);
+    ASSERT_TRUE(dense);
+    EXPECT_EQ(dense->getTexture()->getPixelsWide(), 16);
 }
 
 TEST_F(ParticleSystemTest, EmbeddedTextureAndRadiusModeCirclesTheEmitter) {
