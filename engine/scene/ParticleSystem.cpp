@@ -86,9 +86,11 @@ private:
     std::string badKey;
 };
 
-// The blend factor of a GL enum value, for the factors the renderer knows.
-std::optional<BlendFactor> blendFactorOf(int glValue) {
-    switch (glValue) {
+// The blend factor of a GL enum value, for the factors the renderer knows. Compared as
+// a number first: a file may hold any value, and only whole small ones name a factor.
+std::optional<BlendFactor> blendFactorOf(float value) {
+    if (!(value >= 0.0f && value <= float(0xffff)) || value != std::floor(value)) return std::nullopt;
+    switch (static_cast<int>(value)) {
     case 0: return BlendFactor::Zero;
     case 1: return BlendFactor::One;
     case 0x0302: return BlendFactor::SrcAlpha;
@@ -99,7 +101,8 @@ std::optional<BlendFactor> blendFactorOf(int glValue) {
     }
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// Not a number (a change over a life too short to divide by) counts as 0.
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Texture from the base64 of a gzip- or zlib-compressed PNG (or of a plain PNG).
 Texture2D* textureFromEmbeddedData(const std::string& base64, const std::string& file, std::string& error) {
@@ -138,7 +141,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     FileUtils& files = FileUtils::getInstance();
     const std::string fullPath = files.fullPathForFilename(plistFile);
     if (fullPath.empty()) {
-        logFile(plistFile, "missing");
+        logFile(plistFile, "not found");
         return nullptr;
     }
     const std::string text = files.getStringFromFile(plistFile);
@@ -191,12 +194,12 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     }
     totalParticles = static_cast<int>(maxParticles);
 
-    const int emitterType = static_cast<int>(read.get("emitterType", 0.0f));
-    if (emitterType != 0 && emitterType != 1) {
-        logFile(fileForLog, formatString("emitterType %d is neither 0 (gravity) nor 1 (radius)", emitterType));
+    const float emitterType = read.get("emitterType", 0.0f);
+    if (emitterType != 0.0f && emitterType != 1.0f) {
+        logFile(fileForLog, formatString("emitterType %g is neither 0 (gravity) nor 1 (radius)", double(emitterType)));
         return false;
     }
-    emitterMode = emitterType == 0 ? EmitterMode::Gravity : EmitterMode::Radius;
+    emitterMode = emitterType == 0.0f ? EmitterMode::Gravity : EmitterMode::Radius;
 
     duration = read.get("duration", kDurationInfinity);
     if (duration < 0.0f) duration = kDurationInfinity;
@@ -257,8 +260,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     }
     emissionRate = float(totalParticles) / life;
 
-    const std::optional<BlendFactor> source = blendFactorOf(static_cast<int>(blendSource));
-    const std::optional<BlendFactor> destination = blendFactorOf(static_cast<int>(blendDestination));
+    const std::optional<BlendFactor> source = blendFactorOf(blendSource);
+    const std::optional<BlendFactor> destination = blendFactorOf(blendDestination);
     if (source && destination) {
         // Textures and tints are premultiplied, so "source × alpha" is already in the colour.
         blendFunc = {*source == BlendFactor::SrcAlpha ? BlendFactor::One : *source, *destination};

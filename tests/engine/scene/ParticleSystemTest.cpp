@@ -193,6 +193,7 @@ TEST_F(ParticleSystemTest, BrokenFilesGiveNoSystemAndOneLineNamingTheFile) {
         {"trailing text", particlePlist({{"angle", "<string>12px</string>"}})},
         {"no life", particlePlist({{"particleLifespan", real(0)}})},
         {"unknown emitter", particlePlist({{"emitterType", real(7)}})},
+        {"huge emitter", particlePlist({{"emitterType", "<real>1e20</real>"}})},
         {"no texture", particlePlist({{"textureFileName", std::nullopt}})},
         {"missing texture", particlePlist({{"textureFileName", "<string>nothing.png</string>"}})},
         {"texture escapes", particlePlist({{"textureFileName", "<string>../../etc/passwd</string>"}})},
@@ -216,6 +217,18 @@ TEST_F(ParticleSystemTest, BrokenFilesGiveNoSystemAndOneLineNamingTheFile) {
         EXPECT_EQ(system, nullptr);
         ASSERT_EQ(logLines.size(), 1u) << (logLines.empty() ? "" : logLines.back());
         EXPECT_NE(logLines[0].find(name), std::string::npos) << logLines[0];
+    }
+}
+
+TEST_F(ParticleSystemTest, AnUnknownBlendFunctionFallsBackToNormalBlendingWithOneLine) {
+    for (const char* value : {"<integer>12345</integer>", "<real>1e20</real>", "<real>1.5</real>"}) {
+        SCOPED_TRACE(value);
+        logLines.clear();
+        Ref<ParticleSystem> system(load(particlePlist({{"blendFuncSource", value}})));
+        ASSERT_TRUE(system);
+        EXPECT_EQ(system->getBlendFunc(), BlendFunc::premultiplied());
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find("test.plist"), std::string::npos) << logLines[0];
     }
 }
 
