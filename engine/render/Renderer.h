@@ -74,6 +74,16 @@ public:
     // (render textures, 3D draws, state changes).
     void addCustom(std::function<void(Renderer&)> work);
 
+    // 3D draws, from inside a custom command. A mesh draw goes straight to the backend
+    // (what was queued before it is drawn first) and counts as a draw call. A frame does
+    // not clear depth by itself: clearDepth clears the current target's depth now, so
+    // that what follows is depth-tested against itself only (a model drawn among 2D
+    // nodes); clearDepthOncePerPass does so on its first call in a camera pass, for 3D
+    // draws that share the pass's depth.
+    void drawMesh(const MeshDraw& draw);
+    void clearDepth();
+    void clearDepthOncePerPass();
+
     // Flushes the queued commands of the current pass to the backend.
     void flush();
 
@@ -81,6 +91,7 @@ private:
     std::unique_ptr<RenderBackend> backend;
     glm::mat4 currentViewProjection{1.0f};
     uint16_t currentCameraFlag = 1;
+    bool depthClearedInPass = false;
     FrameStats currentFrame;
     FrameStats lastFrame;
     struct Impl;
