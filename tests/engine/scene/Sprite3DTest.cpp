@@ -152,8 +152,8 @@ TEST_F(Sprite3DTest, ForcedInto2DEachModelClearsTheDepthOnceWithWhatHangsOnIt) {
 TEST_F(Sprite3DTest, ANewTextureLetsTheOldOneGo) {
     writePng("3d/white.png", 4, 4);
     writePng("3d/black.png", 4, 4);
-    Sprite3D* model = Sprite3D::create(kFigure, "3d/white.png");
-    ASSERT_NE(model, nullptr);
+    Ref<Sprite3D> model(Sprite3D::create(kFigure, "3d/white.png"));
+    ASSERT_TRUE(model);
     ASSERT_NE(model->getTexture(), nullptr);
     Ref<Texture2D> white(model->getTexture());
     model->setTexture("3d/black.png");
