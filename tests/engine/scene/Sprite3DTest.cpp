@@ -176,9 +176,9 @@ TEST_F(Sprite3DTest, TheTreeDumpShowsTheModelAndItsRunningAnimation) {
                                  return v;
                              }()}});
     writeResource("3d/wave.c3b", b.glb());
-    Sprite3D* model = Sprite3D::create(kFigure);
-    ASSERT_NE(model, nullptr);
-    auto fields = [model] {
+    Ref<Sprite3D> model(Sprite3D::create(kFigure));
+    ASSERT_TRUE(model);
+    auto fields = [&model] {
         std::vector<std::pair<std::string, std::string>> out;
         model->describe(out);
         return out;
