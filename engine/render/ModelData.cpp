@@ -73,7 +73,34 @@ struct ModelLoader {
             if (!addMesh(file.nodes[i].mesh, skin, file.nodes[i].skin >= 0)) return false;
         }
         if (out.parts.empty()) return fail("no triangles in the default scene");
+        smoothNormals();
         return true;
+    }
+
+    // Vertices at one place, moved by the same joint, share the average of their normals.
+    void smoothNormals() {
+        struct Key {
+            float x, y, z;
+            uint8_t joint;
+            bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z && joint == o.joint; }
+        };
+        struct KeyHash {
+            std::size_t operator()(const Key& k) const {
+                const std::hash<float> h;
+                return ((h(k.x) * 31 + h(k.y)) * 31 + h(k.z)) * 31 + k.joint;
+            }
+        };
+        std::unordered_map<Key, glm::vec3, KeyHash> sums;
+        auto keyOf = [](const MeshVertex& v) { return Key{v.position[0], v.position[1], v.position[2], v.joints[0]}; };
+        for (const MeshVertex& v : out.vertices) sums[keyOf(v)] += glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
+        for (MeshVertex& v : out.vertices) {
+            const glm::vec3 sum = sums[keyOf(v)];
+            const float length = glm::length(sum);
+            const glm::vec3 n = length > 1e-6f ? sum / length : glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
+            v.smoothNormal[0] = n.x;
+            v.smoothNormal[1] = n.y;
+            v.smoothNormal[2] = n.z;
+        }
     }
 
     // The default scene's nodes, depth first, parents before children.

@@ -61,14 +61,17 @@ struct DrawBatch {
 };
 
 // One vertex of a 3D mesh, as models are uploaded: position and normal in the mesh's
-// own space, texture coordinates ((0, 0) the top-left of the image), and up to four
-// joints (indices into the draw's joint palette) with their weights, which sum to 1.
+// own space, texture coordinates ((0, 0) the top-left of the image), up to four joints
+// (indices into the draw's joint palette) with their weights, which sum to 1, and the
+// smoothed normal of every vertex at its place (the direction an outline hull is pushed
+// out, so that the hull of a hard-edged model stays closed at its corners).
 struct MeshVertex {
     float position[3] = {0.0f, 0.0f, 0.0f};
     float normal[3] = {0.0f, 0.0f, 1.0f};
     float u = 0.0f, v = 0.0f;
     uint8_t joints[4] = {0, 0, 0, 0};
     float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    float smoothNormal[3] = {0.0f, 0.0f, 1.0f};
 };
 
 // Joints one mesh draw can use: the palette lives in a uniform block of this many 4x4

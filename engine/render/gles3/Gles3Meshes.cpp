@@ -28,8 +28,9 @@ constexpr GLuint kMeshNormal = 1;
 constexpr GLuint kMeshTexCoord = 2;
 constexpr GLuint kMeshJoints = 3;
 constexpr GLuint kMeshWeights = 4;
+constexpr GLuint kMeshSmoothNormal = 5;
 
-static_assert(sizeof(MeshVertex) == 52, "the mesh vertex layout below assumes a packed 52-byte vertex");
+static_assert(sizeof(MeshVertex) == 64, "the mesh vertex layout below assumes a packed 64-byte vertex");
 
 GLenum glBlendFactor(BlendFactor factor) {
     switch (factor) {
@@ -110,6 +111,8 @@ uint64_t Gles3Backend::createMesh(const MeshVertex* vertices, std::size_t vertex
     glVertexAttribIPointer(kMeshJoints, 4, GL_UNSIGNED_BYTE, stride, at(offsetof(MeshVertex, joints)));
     glEnableVertexAttribArray(kMeshWeights);
     glVertexAttribPointer(kMeshWeights, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshVertex, weights)));
+    glEnableVertexAttribArray(kMeshSmoothNormal);
+    glVertexAttribPointer(kMeshSmoothNormal, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshVertex, smoothNormal)));
     // Back to the 2D path's vertex array (its element buffer is part of it).
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);

@@ -8,6 +8,7 @@
 //   2 a_texCoord  vec2   texture coordinates, (0, 0) = top-left texel of the image
 //   3 a_joints    uvec4  palette indices
 //   4 a_weights   vec4   joint weights, summing to 1
+//   5 a_smoothNormal vec3 the normals of every vertex at this place, averaged (outlines)
 // Uniforms set by the backend:
 //   u_model          mat4        world ← mesh
 //   u_viewProjection mat4        clip ← world
