@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite3D.h"
 #include "render/SceneGl.h"
 #include "support/GlbBuilder.h"
@@ -215,6 +216,46 @@ TEST_F(Sprite3DRenderTest, TheOutlineMaterialDrawsADarkRimAFewPixelsWide) {
     EXPECT_LT(pixel(20, 32).r, 60);              // 2 pixels left of its edge (22): the rim
     EXPECT_LT(pixel(32, 20).r, 60);              // and below it
     EXPECT_TRUE(colourNear(pixel(14, 32), background));  // 8 pixels off: the background
+}
+
+TEST_F(Sprite3DRenderTest, AModelDrawnIntoARenderTargetKeepsItsDepthThere) {
+    // The squares of the depth test, drawn into a target with a depth buffer in the
+    // middle of a frame, then shown.
+    writeStripes("stripes.png");
+    GlbBuilder b;
+    const int node = b.addNode("square");
+    GlbBuilder::Mesh mesh;
+    addQuad(mesh, glm::vec3(20, 32, 5), 16.0f);
+    addQuad(mesh, glm::vec3(24, 32, 0), 16.0f);
+    for (std::size_t i = 0; i < mesh.uvs.size(); i += 2) mesh.uvs[i] = i < 8 ? 0.375f : 0.125f;  // green, red
+    mesh.joints.clear();
+    mesh.weights.clear();
+    b.setMesh(node, mesh);
+    Ref<Sprite3D> model(load("squares.c3b", b));
+    ASSERT_TRUE(model);
+    model->setTexture("stripes.png");
+    model->setForce2DQueue(true);
+    model->getTexture()->setSampler({TextureFilter::Nearest, TextureFilter::Nearest, TextureWrap::Clamp,
+                                     TextureWrap::Clamp});
+    Ref<RenderTexture> target(RenderTexture::create(64, 64, TexturePixelFormat::RGBA8, DepthStencilFormat::D24S8));
+    ASSERT_TRUE(target);
+    target->getTexture()->setSampler({TextureFilter::Nearest, TextureFilter::Nearest, TextureWrap::Clamp,
+                                      TextureWrap::Clamp});
+
+    renderer->beginFrame(frameWidth, frameHeight, {0, 0, 0, 1});
+    renderer->beginPass(pixelProjection(frameWidth, frameHeight), 1);
+    target->beginWithClear(0, 0, 0, 1);
+    model->visit(*renderer, glm::mat4(1.0f), 0);
+    target->end();
+    renderer->endPass();
+    renderer->endFrame();
+    EXPECT_TRUE(colourNear(pixel(22, 32), {0, 0, 0, 255}));  // nothing on the frame itself
+
+    target->setAnchorPoint(Vec2(0, 0));
+    drawFrame(target.get());
+    auto hue = [](Color4B c) { return c.r > 100 ? 'r' : c.g > 100 ? 'g' : '-'; };
+    EXPECT_EQ(hue(pixel(22, 32)), 'g');
+    EXPECT_EQ(hue(pixel(30, 32)), 'r');
 }
 
 }  // namespace
