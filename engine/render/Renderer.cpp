@@ -455,7 +455,7 @@ void Renderer::clearDepth() {
     depthClearedInPass = true;
 }
 
-void Renderer::clearDepthOncePerPass() {
+void Renderer::needDepth() {
     if (!depthClearedInPass) clearDepth();
 }
 

@@ -75,14 +75,13 @@ public:
     void addCustom(std::function<void(Renderer&)> work);
 
     // 3D draws, from inside a custom command. A mesh draw goes straight to the backend
-    // (what was queued before it is drawn first) and counts as a draw call. A frame does
-    // not clear depth by itself: clearDepth clears the current target's depth now, so
-    // that what follows is depth-tested against itself only (a model drawn among 2D
-    // nodes); clearDepthOncePerPass does so on its first call in a camera pass, for 3D
-    // draws that share the pass's depth.
+    // (what was queued before it is drawn first) and counts as a draw call.
     void drawMesh(const MeshDraw& draw);
+    // Depth for 3D work: needDepth clears the bound target's depth on its first call in
+    // a camera pass (models that share the pass's depth); clearDepth clears it now, so
+    // that what follows is depth-tested against itself only (a model among 2D nodes).
+    void needDepth();
     void clearDepth();
-    void clearDepthOncePerPass();
 
     // Flushes the queued commands of the current pass to the backend.
     void flush();

@@ -178,7 +178,7 @@ void Sprite3D::drawModel(Renderer& renderer) {
     const uint64_t mesh = model->getMeshHandle(renderer.getBackend());
     if (mesh == 0) return;
     if (!force2DQueue) {
-        renderer.clearDepthOncePerPass();
+        renderer.needDepth();
     } else if (!sharesDepthWithAncestor()) {
         renderer.clearDepth();
     }
