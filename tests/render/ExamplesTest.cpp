@@ -469,5 +469,36 @@ TEST_F(ExampleParticles, TheDustTrailsBehindTheRunnerAndDrawsUnderIt) {
     EXPECT_TRUE(looksLike(picture.at(kSmall.x(1005), y), picture.at(kSmall.x(1075), y), 2));
 }
 
+// --- skinned_model ---------------------------------------------------------------------
+// One character per animation the build made (run, idle_a, walk), in equal columns across
+// the picture, standing on the floor: hair above the red shirt above the blue trousers,
+// so the head hangs on its joint and the body is drawn whole in every column.
+
+constexpr Color4B kShirt{236, 91, 58, 255};
+constexpr Color4B kTrousers{63, 111, 214, 255};
+constexpr Color4B kHair{74, 44, 27, 255};
+
+using ExampleSkinnedModel = ExampleTest;
+
+TEST_F(ExampleSkinnedModel, EveryAnimationHasACharacterStandingInItsColumn) {
+    const Picture picture = draw("skinned_model", kSmallFrame);
+    ASSERT_FALSE(picture.image.empty());
+    const int columns = 3;
+    const int width = picture.width() / columns;
+    for (int c = 0; c < columns; ++c) {
+        SCOPED_TRACE("column " + std::to_string(c));
+        const ColourPatch shirt = findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kShirt, 60);
+        const ColourPatch trousers =
+            findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kTrousers, 60);
+        const ColourPatch hair = findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kHair, 30);
+        ASSERT_GT(shirt.count, 40);
+        ASSERT_GT(trousers.count, 40);
+        ASSERT_GT(hair.count, 10);
+        EXPECT_LT(hair.centreY, shirt.centreY);
+        EXPECT_LT(shirt.centreY, trousers.centreY);
+        EXPECT_NEAR(shirt.centreX, float(c * width + width / 2), float(width) / 4);
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
