@@ -340,7 +340,7 @@ std::vector<std::string> Recipe::outputFiles() const {
 
 std::optional<Recipe> parseRecipe(const std::string& textIn, const std::string& label, std::string& error) {
     try {
-        const json j = json::parse(textIn, nullptr, true, true);
+        const json j = json::parse(textIn);  // no comments: the build reads the file names with CMake's JSON reader too
         Recipe r;
         if (j.contains("sampleRate")) r.sampleRate = integer(j["sampleRate"], 1, 240, "sampleRate");
         if (j.contains("atlasSize")) r.atlasSize = integer(j["atlasSize"], 16, 4096, "atlasSize");
