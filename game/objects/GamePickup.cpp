@@ -11,6 +11,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/core/Random.h"
+#include "engine/scene/ParticleSystem.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
 
@@ -43,7 +44,15 @@ void GamePickup::isPickedUp() {
     state = ObjectState::PickedUp;
     collidable = false;
 
-    const float seconds = kFallbackEffectSeconds;
+    float seconds = kFallbackEffectSeconds;
+    // A missing particle file leaves the burst out (the system logs it once).
+    if (engine::ParticleSystem* burst = engine::ParticleSystem::create(kParticleFile)) {
+        burst->setPositionType(engine::ParticleSystem::PositionType::Relative);
+        burst->setPosition(0.0f, 0.0f);
+        burst->setAutoRemoveOnFinish(true);
+        addChild(burst);
+        seconds = effectDuration(burst->getLife(), burst->getLifeVar());
+    }
     const float angle = engine::random().randomReal(-kMaxTurnDegrees, kMaxTurnDegrees);
 
     // An object without parts still ends its effect: the actions run on the object then.
