@@ -301,9 +301,16 @@ bool ParticleSystem::loadTexture(const ValueMap& dictionary, const std::string& 
     }
     // A named file wins; the embedded image is the fallback when the file is not there.
     if (!textureName.empty()) {
+        // First through the search paths, taken from the plist's folder (so that density
+        // folders give their own copy), then the file lying beside the plist itself.
         FileUtils& files = FileUtils::getInstance();
-        const std::string texturePath = resolvedFile.empty() ? files.fullPathForFilename(textureName)
-                                                             : files.fullPathBesideFile(textureName, resolvedFile);
+        const std::size_t slash = fileForLog.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string() : fileForLog.substr(0, slash + 1);
+        const bool absolute = textureName.front() == '/' || textureName.front() == '\\';
+        std::string texturePath = absolute ? std::string() : files.fullPathForFilename(folder + textureName);
+        if (texturePath.empty() && !absolute && !resolvedFile.empty()) {
+            texturePath = files.fullPathBesideFile(textureName, resolvedFile);
+        }
         if (!texturePath.empty()) {
             if (Texture2D* found = TextureCache::getInstance().addImageAtResolvedPath(texturePath)) {
                 texture.reset(found);

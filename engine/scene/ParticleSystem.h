@@ -43,12 +43,12 @@ public:
     enum class PositionType { Free = 0, Relative = 1, Grouped = 2 };
 
     // An autoreleased, running system loaded from a particle property list (resolved
-    // through FileUtils; a texture file named in it is looked up beside it), or null with
-    // one log line when the file is missing or malformed.
+    // through FileUtils), or null with one log line when the file is missing or
+    // malformed. A texture file named in it is taken relative to the plist's folder,
+    // through the search paths first (density folders), then beside the plist itself.
     static ParticleSystem* create(const std::string& plistFile);
-    // The same from an already-read dictionary; `fileForLog` names it in log lines and
-    // locates a texture file given by name (a resolved path of the plist, or empty to
-    // resolve the texture name through the search paths).
+    // The same from an already-read dictionary; `fileForLog` is the name of the plist it
+    // came from, for log lines and as the folder a texture file name is relative to.
     static ParticleSystem* createWithDictionary(const ValueMap& dictionary, const std::string& fileForLog);
 
     ~ParticleSystem() override;
@@ -116,7 +116,7 @@ public:
 protected:
     ParticleSystem();
     // `resolvedFile`: the plist's full path, beside which a texture file is looked for
-    // (empty: through the search paths); `fileForLog` names the file in log lines.
+    // last (may be empty); `fileForLog`: the plist's name as asked for.
     bool initWithDictionary(const ValueMap& dictionary, const std::string& resolvedFile,
                             const std::string& fileForLog);
     bool loadTexture(const ValueMap& dictionary, const std::string& resolvedFile, const std::string& fileForLog);
