@@ -15,8 +15,8 @@
 namespace {
 
 constexpr float kRowHeight = 160.0f;
-// Track distance a swipe takes: two frames at up to 2 000 px/s, with room to spare.
-constexpr float kSwipeDistance = 120.0f;
+// Track distance a swipe takes: two frames at up to 1 800 px/s.
+constexpr float kSwipeDistance = 60.0f;
 // Steps in which the runner's shapes are moved past an object.
 constexpr float kProbeStep = 8.0f;
 
@@ -160,11 +160,13 @@ int AutoPlayer::rowsToChosenRow(const Game& game) const {
         if (touches(game, *object, meet)) break;  // the meeting row takes it anyway
         for (int rows = -kRowReach; rows <= kRowReach; ++rows) {
             if (rows == meet || !touches(game, *object, rows)) continue;
+            // In that row before the runner reaches the coin, back in the meeting row
+            // before the next block arrives.
             const float there = static_cast<float>(std::abs(rows)) * kSwipeDistance;
-            const float back = static_cast<float>(std::abs(rows - meet) + 1) * kSwipeDistance;
+            const float back = static_cast<float>(std::abs(rows - meet)) * kSwipeDistance;
             float low = 0.0f, high = 0.0f;
             extentOf(*object, low, high);
-            if (low - runnerX < there || blockEnd - high < back) continue;
+            if (low - probeReach - runnerX < there || blockEnd - (high + probeReach) < back) continue;
             if (!clearsObstacles(rows, everything)) continue;
             return rows;
         }

@@ -58,9 +58,9 @@ TEST_F(AutoPlayerObjectsTest, PassesEveryShippedLevelThroughObstaclesAndTakesCoi
     EXPECT_TRUE(log.contains("Player reach level 11"));
     EXPECT_EQ(obstacles.size(), 20u);
     EXPECT_EQ(coins.size(), 59u);
-    // Most coins lie in the row the track takes anyway or one the player can reach and
-    // leave in time; a few sit where the swipes back would come too late.
-    EXPECT_GE(collected.size(), 50u);
+    // Every coin lies in the row the track takes or in one the player can reach and
+    // leave in time.
+    EXPECT_EQ(collected.size(), coins.size());
 }
 
 TEST_F(AutoPlayerObjectsTest, WithoutInputTheRunEndsOnce) {
