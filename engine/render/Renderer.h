@@ -74,7 +74,8 @@ public:
     // another command, nor another command past them.
     void addLines(const Vertex* vertices, std::size_t vertexCount, float lineWidth);
     // Runs `work` at its place in the queue, after what was added before it is drawn
-    // (render textures, 3D draws, state changes).
+    // (render textures, 3D draws, state changes). While commands are ordered by global z
+    // it runs when the pass is flushed, after this call returns: capture by value.
     void addCustom(std::function<void(Renderer&)> work);
 
     // Flushes the queued commands of the current pass to the backend.

@@ -521,9 +521,11 @@ void Node::visit(Renderer& renderer, const glm::mat4& parentTransform, uint32_t 
     std::size_t i = 0;
     for (; i < children.size() && children[i]->localZOrder < 0; ++i) children[i]->visit(renderer, world, flags);
     if ((cameraMask & renderer.getCurrentCameraFlag()) != 0) {
+        // A draw may visit other nodes (render textures): their global z is their own.
+        const float outerGlobalZ = renderer.getGlobalZ();
         renderer.setGlobalZ(globalZOrder);
         draw(renderer, world, flags);
-        renderer.setGlobalZ(0.0f);
+        renderer.setGlobalZ(outerGlobalZ);
     }
     for (; i < children.size(); ++i) children[i]->visit(renderer, world, flags);
 }

@@ -7,6 +7,8 @@
 #include <new>
 #include <optional>
 
+#include <glm/matrix.hpp>
+
 #include "engine/core/Base64.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
@@ -84,9 +86,11 @@ private:
     std::string badKey;
 };
 
-// The blend factor of a GL enum value, for the factors the renderer knows.
-std::optional<BlendFactor> blendFactorOf(int glValue) {
-    switch (glValue) {
+// The blend factor of a GL enum value, for the factors the renderer knows. Compared as
+// a number first: a file may hold any value, and only whole small ones name a factor.
+std::optional<BlendFactor> blendFactorOf(float value) {
+    if (!(value >= 0.0f && value <= float(0xffff)) || value != std::floor(value)) return std::nullopt;
+    switch (static_cast<int>(value)) {
     case 0: return BlendFactor::Zero;
     case 1: return BlendFactor::One;
     case 0x0302: return BlendFactor::SrcAlpha;
@@ -97,7 +101,8 @@ std::optional<BlendFactor> blendFactorOf(int glValue) {
     }
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// Not a number (a change over a life too short to divide by) counts as 0.
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Texture from the base64 of a gzip- or zlib-compressed PNG (or of a plain PNG).
 Texture2D* textureFromEmbeddedData(const std::string& base64, const std::string& file, std::string& error) {
@@ -136,7 +141,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     FileUtils& files = FileUtils::getInstance();
     const std::string fullPath = files.fullPathForFilename(plistFile);
     if (fullPath.empty()) {
-        logFile(plistFile, "missing");
+        logFile(plistFile, "not found");
         return nullptr;
     }
     const std::string text = files.getStringFromFile(plistFile);
@@ -189,12 +194,12 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     }
     totalParticles = static_cast<int>(maxParticles);
 
-    const int emitterType = static_cast<int>(read.get("emitterType", 0.0f));
-    if (emitterType != 0 && emitterType != 1) {
-        logFile(fileForLog, formatString("emitterType %d is neither 0 (gravity) nor 1 (radius)", emitterType));
+    const float emitterType = read.get("emitterType", 0.0f);
+    if (emitterType != 0.0f && emitterType != 1.0f) {
+        logFile(fileForLog, formatString("emitterType %g is neither 0 (gravity) nor 1 (radius)", double(emitterType)));
         return false;
     }
-    emitterMode = emitterType == 0 ? EmitterMode::Gravity : EmitterMode::Radius;
+    emitterMode = emitterType == 0.0f ? EmitterMode::Gravity : EmitterMode::Radius;
 
     duration = read.get("duration", kDurationInfinity);
     if (duration < 0.0f) duration = kDurationInfinity;
@@ -255,8 +260,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     }
     emissionRate = float(totalParticles) / life;
 
-    const std::optional<BlendFactor> source = blendFactorOf(static_cast<int>(blendSource));
-    const std::optional<BlendFactor> destination = blendFactorOf(static_cast<int>(blendDestination));
+    const std::optional<BlendFactor> source = blendFactorOf(blendSource);
+    const std::optional<BlendFactor> destination = blendFactorOf(blendDestination);
     if (source && destination) {
         // Textures and tints are premultiplied, so "source × alpha" is already in the colour.
         blendFunc = {*source == BlendFactor::SrcAlpha ? BlendFactor::One : *source, *destination};
@@ -336,7 +341,6 @@ bool ParticleSystem::loadTexture(const ValueMap& dictionary, const std::string& 
 
 void ParticleSystem::stopSystem() {
     active = false;
-    elapsed = duration;
     emitCounter = 0.0f;
 }
 
@@ -449,14 +453,17 @@ void ParticleSystem::onEnter() {
 void ParticleSystem::update(float dt) {
     if (!(dt > 0.0f)) return;
 
-    if (active && emissionRate > 0.0f) {
-        const float interval = 1.0f / emissionRate;
-        if (particleCount < totalParticles) emitCounter += dt;
-        if (particleCount < totalParticles && emitCounter > interval) {
-            const glm::vec3 origin = currentOrigin();
-            while (particleCount < totalParticles && emitCounter > interval) {
-                addParticle(origin);
-                emitCounter -= interval;
+    if (active) {
+        const float interval = emissionRate > 0.0f ? 1.0f / emissionRate : 0.0f;
+        // A full pool does not save up particles for later.
+        if (interval > 0.0f && particleCount < totalParticles) {
+            emitCounter += dt;
+            if (emitCounter > interval) {
+                const glm::vec3 origin = currentOrigin();
+                while (particleCount < totalParticles && emitCounter > interval) {
+                    addParticle(origin);
+                    emitCounter -= interval;
+                }
             }
         }
         elapsed += dt;
@@ -511,7 +518,14 @@ void ParticleSystem::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
     glm::mat4 originToWorld(1.0f);
     switch (positionType) {
     case PositionType::Free: break;  // origins are in world space already
-    case PositionType::Relative: originToWorld = m * glm::inverse(getNodeToParentTransform()); break;
+    case PositionType::Relative: {
+        // The parent's transform, as this visit places it.
+        const glm::mat4& toParent = getNodeToParentTransform();
+        // Scaled to nothing: no particle shows.
+        if (glm::determinant(toParent) == 0.0f) return;
+        originToWorld = m * glm::inverse(toParent);
+        break;
+    }
     case PositionType::Grouped: originToWorld = m; break;
     }
     const float opacity = float(displayedOpacity) / 255.0f;

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SceneTestSupport.h"
@@ -129,6 +130,20 @@ TEST_F(ParticleSystemTest, ReadsEveryKeyOfAnEditorFile) {
     EXPECT_TRUE(logLines.empty());
 }
 
+TEST_F(ParticleSystemTest, TextureNameIsTakenFromThePlistsFolderThroughTheSearchPaths) {
+    // A density folder holds its own copy of the texture, 16 px wide beside the plist's 8.
+    const std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+    const std::vector<uint8_t> png = Image::encodePng(16, 16, rgba.data());
+    dir.write("graphics/3.0/particles/dot.png", std::string(png.begin(), png.end()));
+    FileUtils& files = FileUtils::getInstance();
+    const std::vector<std::string> previousPaths = files.getSearchPaths();
+    files.setSearchPaths({(dir.path() / "graphics/3.0").string()});
+    Ref<ParticleSystem> dense(ParticleSystem::create("particles/editor-all-keys.plist"));
+    files.setSearchPaths(previousPaths);
+    ASSERT_TRUE(dense);
+    EXPECT_EQ(dense->getTexture()->getPixelsWide(), 16);
+}
+
 TEST_F(ParticleSystemTest, EmbeddedTextureAndRadiusModeCirclesTheEmitter) {
     Ref<ParticleSystem> system(ParticleSystem::create("particles/embedded-radius.plist"));
     ASSERT_TRUE(system);
@@ -178,6 +193,7 @@ TEST_F(ParticleSystemTest, BrokenFilesGiveNoSystemAndOneLineNamingTheFile) {
         {"trailing text", particlePlist({{"angle", "<string>12px</string>"}})},
         {"no life", particlePlist({{"particleLifespan", real(0)}})},
         {"unknown emitter", particlePlist({{"emitterType", real(7)}})},
+        {"huge emitter", particlePlist({{"emitterType", "<real>1e20</real>"}})},
         {"no texture", particlePlist({{"textureFileName", std::nullopt}})},
         {"missing texture", particlePlist({{"textureFileName", "<string>nothing.png</string>"}})},
         {"texture escapes", particlePlist({{"textureFileName", "<string>../../etc/passwd</string>"}})},
@@ -201,6 +217,18 @@ TEST_F(ParticleSystemTest, BrokenFilesGiveNoSystemAndOneLineNamingTheFile) {
         EXPECT_EQ(system, nullptr);
         ASSERT_EQ(logLines.size(), 1u) << (logLines.empty() ? "" : logLines.back());
         EXPECT_NE(logLines[0].find(name), std::string::npos) << logLines[0];
+    }
+}
+
+TEST_F(ParticleSystemTest, AnUnknownBlendFunctionFallsBackToNormalBlendingWithOneLine) {
+    for (const char* value : {"<integer>12345</integer>", "<real>1e20</real>", "<real>1.5</real>"}) {
+        SCOPED_TRACE(value);
+        logLines.clear();
+        Ref<ParticleSystem> system(load(particlePlist({{"blendFuncSource", value}})));
+        ASSERT_TRUE(system);
+        EXPECT_EQ(system->getBlendFunc(), BlendFunc::premultiplied());
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find("test.plist"), std::string::npos) << logLines[0];
     }
 }
 
@@ -255,6 +283,13 @@ TEST_F(ParticleSystemTest, FiniteDurationStopsEmissionAndParticlesLiveOutTheirLi
     EXPECT_LT(system->getParticleCount(), emitted);
     step(system.get(), 30);
     EXPECT_EQ(system->getParticleCount(), 0);
+
+    // A system that emits nothing still runs out of time.
+    Ref<ParticleSystem> silent(load(particlePlist({{"duration", real(0.5)}}), "silent.plist"));
+    silent->setEmissionRate(0.0f);
+    step(silent.get(), 31);
+    EXPECT_FALSE(silent->isActive());
+    EXPECT_EQ(silent->getParticleCount(), 0);
 }
 
 TEST_F(ParticleSystemTest, StopSystemEndsEmissionButNotTheLivingParticles) {
