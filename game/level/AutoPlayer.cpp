@@ -125,7 +125,9 @@ int AutoPlayer::rowsToChosenRow(const Game& game) const {
         if (!object->isCollidable() || !object->getHasCollisions()) continue;
         float low = 0.0f, high = 0.0f;
         extentOf(*object, low, high);
-        if (high + probeReach < runnerX || low > blockEnd) continue;
+        // Objects standing on the next block are its business: the runner meets them in
+        // that block's own row whatever this block does.
+        if (high + probeReach < runnerX || object->getPositionX() > blockEnd) continue;
         ahead.push_back(object.get());
     }
     std::sort(ahead.begin(), ahead.end(),
