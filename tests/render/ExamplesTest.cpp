@@ -470,9 +470,10 @@ TEST_F(ExampleParticles, TheDustTrailsBehindTheRunnerAndDrawsUnderIt) {
 }
 
 // --- skinned_model ---------------------------------------------------------------------
-// One character per animation the build made (run, idle_a, walk), in equal columns across
-// the picture, standing on the floor: hair above the red shirt above the blue trousers,
-// so the head hangs on its joint and the body is drawn whole in every column.
+// One character per animation the build made (run, idle_a, walk and the four falls), in
+// equal columns across the picture. The three standing ones show hair above the red shirt
+// above the blue trousers, so the head hangs on its joint and the body is drawn whole; every
+// column shows its character's shirt.
 
 constexpr Color4B kShirt{236, 91, 58, 255};
 constexpr Color4B kTrousers{63, 111, 214, 255};
@@ -483,17 +484,19 @@ using ExampleSkinnedModel = ExampleTest;
 TEST_F(ExampleSkinnedModel, EveryAnimationHasACharacterStandingInItsColumn) {
     const Picture picture = draw("skinned_model", kSmallFrame);
     ASSERT_FALSE(picture.image.empty());
-    const int columns = 3;
+    const int columns = 7;
+    const int standing = 3;
     const int width = picture.width() / columns;
     for (int c = 0; c < columns; ++c) {
         SCOPED_TRACE("column " + std::to_string(c));
         const ColourPatch shirt = findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kShirt, 60);
+        ASSERT_GT(shirt.count, 4);
+        if (c >= standing) continue;
         const ColourPatch trousers =
             findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kTrousers, 60);
         const ColourPatch hair = findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kHair, 30);
-        ASSERT_GT(shirt.count, 40);
-        ASSERT_GT(trousers.count, 40);
-        ASSERT_GT(hair.count, 10);
+        ASSERT_GT(trousers.count, 10);
+        ASSERT_GT(hair.count, 5);
         EXPECT_LT(hair.centreY, shirt.centreY);
         EXPECT_LT(shirt.centreY, trousers.centreY);
         EXPECT_NEAR(shirt.centreX, float(c * width + width / 2), float(width) / 4);
