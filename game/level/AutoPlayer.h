@@ -1,14 +1,19 @@
 // AutoPlayer: the built-in player behind the host's --autoplay. Every frame it looks at
 // the running game's active block and the block that comes next, and when their heights
 // do not meet it swipes the active block towards the next one, one row per swipe, by
-// queueing touches into the event dispatcher: the same path a finger takes. It plays
-// only the track's heights; it knows nothing of menus or buttons.
+// queueing touches into the event dispatcher: the same path a finger takes. Between runs
+// it taps through the menus as a person does, a moment after a button can be pressed:
+// "PLAY DEMO" on the start page, "GAME OVER" after a run has ended.
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/scene/Node.h"
 
 class Game;
 class GameBlock;
+namespace engine {
+class MenuItem;
+}
 
 class AutoPlayer : public engine::Node {
 public:
@@ -24,6 +29,18 @@ public:
     // Rows the active block has to move so that its right end meets the next block's
     // left end; 0 when they meet or there is nothing to meet.
     static int rowsToNextBlock(const Game& game);
+    // Seconds a button has to be on offer before the player taps it: the start page is
+    // looked at briefly, a lost run a little longer.
+    static constexpr float kStartPageDelay = 0.5f;
+    static constexpr float kGameOverDelay = 1.5f;
+
+    struct Offer {
+        engine::MenuItem* button = nullptr;  // null: nothing to press
+        float delay = 0.0f;                  // seconds to look at it before the tap
+    };
+    // The button a person would press now: the "GAME OVER" button of a run that has
+    // ended, or the start page's play button once the page has come in.
+    static Offer buttonToPress();
 
     std::string_view getTypeName() const override { return "AutoPlayer"; }
 
@@ -34,4 +51,11 @@ private:
     // A swipe is two frames long: the touch goes down in one, lifts in the next.
     bool fingerDown = false;
     float swipeDirection = 0.0f;  // +1 up, -1 down, for the lift
+
+    // Taps on buttons: the finger lifts where it went down.
+    bool tapMenuButton(float dt);
+    bool tapping = false;
+    engine::Vec2 tapLocation;
+    const engine::MenuItem* offeredButton = nullptr;  // only compared, never followed
+    float offeredFor = 0.0f;  // seconds `offeredButton` has been on offer
 };

@@ -15,11 +15,16 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppScene.h"
 #include "game/objects/AppData.h"
+#include "game/ui/RoundButton.h"
+#include "game/ui/StartPage.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr int kCameraDepth = -100;
+constexpr const char* kLayout = "forest";
+constexpr engine::Color3B kButtonColor{255, 255, 0};
+constexpr float kButtonScale = 0.5f;
 
 engine::Size winSize() { return engine::Director::getInstance().getWinSize(); }
 
@@ -77,6 +82,8 @@ void Game::setup() {
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener.get(),
                                                                                                  this);
 
+    background = GameBg::createGameBg(kLayout);
+
     environmentNode = engine::Sprite::create();
     environmentNode->setPosition(win.width * 0.2f, win.height * 0.3f);
     trackNode = engine::Sprite::create();
@@ -94,6 +101,7 @@ void Game::setup() {
     blockLayer = engine::Sprite::create();
     objectLayer = engine::Layer::create();
 
+    if (background != nullptr) addChild(background);
     addChild(environmentNode);
     environmentNode->addChild(trackNode);
     trackNode->addChild(runnerLayer);
@@ -102,8 +110,25 @@ void Game::setup() {
 
     test();
 
+    // The exit stands towards the top-right corner, placed by its unscaled size from the
+    // menu's origin at the window centre.
     menu = engine::Menu::create();
+    if (RoundButton* stop = createExitButton("STOP DEMO")) {
+        const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
+        const engine::Size size = stop->getContentSize();
+        stop->setPosition((visibleSize.width - size.width) * 0.5f, (visibleSize.height - size.height) * 0.5f);
+        menu->addChild(stop);
+    }
     addChild(menu);
+}
+
+RoundButton* Game::createExitButton(const std::string& text) {
+    RoundButton* button = RoundButton::createRoundButton([this](engine::Node* sender) { exitDemo(sender); });
+    if (button == nullptr) return nullptr;
+    button->setText(text);
+    button->setBtnColor(kButtonColor);
+    button->setScale(kButtonScale);
+    return button;
 }
 
 void Game::test() {
@@ -156,6 +181,7 @@ void Game::updateRunningGame(float dt) {
     }
 
     populateLevel();
+    if (background != nullptr) background->update(dt, velocity);
 }
 
 void Game::populateLevel() {
@@ -232,6 +258,16 @@ float Game::getOutputLimit() { return -1.5f * winSize().width; }
 void Game::gameOver() {
     if (gameState != kStateRunning) return;
     gameState = kStateOver;
+    // At the menu's origin, the centre of the window; "STOP DEMO" stays.
+    if (RoundButton* over = createExitButton("GAME OVER"); over != nullptr && menu != nullptr) {
+        menu->addChild(over);
+    }
+}
+
+void Game::exitDemo(engine::Node*) {
+    if (!canExit) return;
+    replaceAppLayer(StartPage::createStartPage());
+    canExit = false;
 }
 
 void Game::addMessage(std::string text) {

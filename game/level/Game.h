@@ -22,9 +22,12 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/AppLayer.h"
+#include "game/background/GameBg.h"
 #include "game/level/GameBlock.h"
 #include "game/level/GameMessage.h"
 #include "game/level/GestureRecognizer.h"
+
+class RoundButton;
 
 class Game : public mq::AppLayer {
 public:
@@ -124,6 +127,8 @@ public:
     float getCameraScale() const;
     static float getOutputLimit();
     void gameOver();
+    // The demo's exit, from either button: back to a new start page, once.
+    void exitDemo(engine::Node* sender);
 
     // Messages.
     void addMessage(std::string text);
@@ -149,6 +154,10 @@ public:
     engine::Sprite* getEnvironmentNode() const { return environmentNode; }
     engine::Sprite* getTrackNode() const { return trackNode; }
     engine::Sprite* getBlockLayer() const { return blockLayer; }
+    GameBg* getBackground() const { return background; }
+    engine::Camera* getCamera() const { return camera.get(); }
+    engine::Menu* getMenu() const { return menu; }
+    bool getCanExit() const { return canExit; }
     std::size_t getTouchCount() const { return touchStartTimes.size(); }
 
     std::string_view getTypeName() const override { return "Game"; }
@@ -159,6 +168,10 @@ protected:
     Game();
 
 private:
+    // A yellow half-size button that leaves the demo, labelled `text`; null when it
+    // cannot be made.
+    RoundButton* createExitButton(const std::string& text);
+
     static constexpr const char* kSheets[] = {"interface/messages.plist", "objects/objects.plist",
                                               "objects/pickup.plist"};
 
@@ -172,6 +185,7 @@ private:
     std::vector<engine::Ref<GameMessage>> messages;
     LevelBuilder levelBuilder;
     LevelData levelData;
+    GameBg* background = nullptr;               // scenery, drawn by `camera`
     engine::Sprite* trackNode = nullptr;        // its y follows the runner
     engine::Sprite* environmentNode = nullptr;  // scaled and rotated by block environments
     engine::Sprite* runnerLayer = nullptr;
@@ -185,4 +199,5 @@ private:
     std::map<int, int64_t> touchStartTimes;  // touch id → start, milliseconds
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons
+    bool canExit = true;           // the exit to the start page has not happened yet
 };

@@ -1,0 +1,47 @@
+// The look shared by the menu buttons: the slanted slate plate, and the pressed look (a
+// button under a finger sinks a little and darkens, and springs back when the finger
+// leaves or lifts).
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
+
+namespace button_plate {
+
+inline constexpr engine::Color3B kColor{70, 80, 100};
+inline constexpr float kSkewX = 10.0f;  // degrees
+// Label of a new button, until setText replaces it.
+inline constexpr float kLabelSize = 60.0f;
+inline constexpr const char* kLabelSection = "levels";
+inline constexpr const char* kLabelKey = "World 1 : Forest";
+
+// Pressed look: the button's scale and the plate's brightness while a finger is on it.
+inline constexpr float kPressedScale = 0.94f;
+inline constexpr float kPressedShade = 0.75f;
+
+// The plate sprite of `frameName`, bottom-left anchored, slate and skewed; null when the
+// frame is missing.
+engine::Sprite* create(std::string_view frameName);
+
+// The colour a plate of `color` shows while pressed.
+engine::Color3B pressedColor(engine::Color3B color);
+
+}  // namespace button_plate
+
+// Keeps the pressed look of one button: call press() from selected() and release() from
+// unselected(). It scales the button relative to the scale it had when pressed, so the
+// scale its page gave it comes back on release.
+class PressedLook {
+public:
+    void press(engine::MenuItem& button, engine::Sprite* plate, engine::Color3B plateColor);
+    void release(engine::MenuItem& button, engine::Sprite* plate, engine::Color3B plateColor);
+    bool isPressed() const { return pressed; }
+
+private:
+    bool pressed = false;
+    float releasedScaleX = 1.0f;
+    float releasedScaleY = 1.0f;
+};
