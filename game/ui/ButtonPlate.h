@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 
@@ -32,8 +34,8 @@ engine::Color3B pressedColor(engine::Color3B color);
 }  // namespace button_plate
 
 // Keeps the pressed look of one button: call press() from selected() and release() from
-// unselected(). It scales the button relative to the scale it had when pressed, so the
-// scale its page gave it comes back on release.
+// unselected(). It shrinks the button's content about its middle, not the button itself,
+// so the touch rectangle stays whole: a finger near the edge still taps.
 class PressedLook {
 public:
     void press(engine::MenuItem& button, engine::Sprite* plate, engine::Color3B plateColor);
@@ -41,7 +43,11 @@ public:
     bool isPressed() const { return pressed; }
 
 private:
+    struct Placement {
+        engine::Ref<engine::Node> child;
+        engine::Vec2 position;
+        float scaleX, scaleY;
+    };
     bool pressed = false;
-    float releasedScaleX = 1.0f;
-    float releasedScaleY = 1.0f;
+    std::vector<Placement> released;  // the content as it stood before the press
 };
