@@ -27,8 +27,8 @@ protected:
 };
 
 TEST_F(SplashScreenTest, ShowsTheLogoFadingInOnBlack) {
-    SplashScreen* splash = SplashScreen::createSplashScreen();
-    ASSERT_NE(splash, nullptr);
+    const engine::Ref<SplashScreen> splash(SplashScreen::createSplashScreen());
+    ASSERT_TRUE(splash);
     EXPECT_EQ(splash->getName(), "SPLASH_SCREEN_LAYER");
     ASSERT_EQ(splash->getChildrenCount(), 2u);
     auto* black = dynamic_cast<engine::LayerColor*>(splash->getChildren()[0]);
