@@ -103,7 +103,14 @@ void Node::setContentSize(Size size) {
     markTransformDirty();
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    // A uniform scale keeps a 3D model's proportions: its depth scales with it.
+    if (scale == scaleX && scale == scaleY && scale == scaleZ) return;
+    scaleX = scale;
+    scaleY = scale;
+    scaleZ = scale;
+    markTransformDirty();
+}
 
 void Node::setScale(float sx, float sy) {
     if (sx == scaleX && sy == scaleY) return;
