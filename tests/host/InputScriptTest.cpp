@@ -126,7 +126,7 @@ TEST(InputScript, OutputNamesStayUnderTheWorkingDirectory) {
 TEST(InputScript, AMissingFileIsAnError) {
     const auto r = engine::host::loadInputScript(PEBBLE_TEST_DATA_DIR "/host/no-such-script.txt");
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.error, "cannot read the script file");
+    EXPECT_EQ(r.error, "cannot read the script file: it does not exist");
 }
 
 }  // namespace

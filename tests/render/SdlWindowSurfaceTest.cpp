@@ -26,7 +26,7 @@ protected:
 TEST_F(SdlWindowSurfaceTest, AWindowNobodyCanSeeIsRefused) {
     std::string reason;
     EXPECT_EQ(SdlWindowSurface::create(WindowOptions{}, &reason), nullptr);
-    EXPECT_NE(reason.find("no display"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("only its offscreen video driver"), std::string::npos) << reason;
 }
 
 TEST_F(SdlWindowSurfaceTest, DrawsIntoTheDefaultFramebufferOfItsDrawableSize) {
