@@ -111,11 +111,9 @@ std::string kindOfNonRegularFile(mode_t mode) {
     return "is not a regular file";
 }
 
-std::string mebibytes(double bytes) { return formatString("%.1f MiB", bytes / (1024.0 * 1024.0)); }
-
-std::string tooLarge(double bytes, std::size_t maxBytes) {
-    return "is " + mebibytes(bytes) + ", more than the " + mebibytes(static_cast<double>(maxBytes)) +
-           " such a file may have; not read";
+std::string tooLarge(uintmax_t bytes, std::size_t maxBytes) {
+    return formatString("is %llu bytes, more than the %d MiB such a file may have; not read",
+                        static_cast<unsigned long long>(bytes), static_cast<int>(maxBytes >> 20));
 }
 
 }  // namespace
@@ -145,7 +143,7 @@ FileRead FileUtils::readRegularFile(const std::string& path, std::size_t maxByte
     }
     if (!S_ISREG(info.st_mode)) return fail(FileRead::Status::NotRegular, kindOfNonRegularFile(info.st_mode));
     if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
-        return fail(FileRead::Status::TooLarge, tooLarge(static_cast<double>(info.st_size), maxBytes));
+        return fail(FileRead::Status::TooLarge, tooLarge(static_cast<uintmax_t>(info.st_size), maxBytes));
     }
     result.contents.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
@@ -159,7 +157,7 @@ FileRead FileUtils::readRegularFile(const std::string& path, std::size_t maxByte
         // The file may grow while it is read.
         if (result.contents.size() + static_cast<std::size_t>(n) > maxBytes) {
             return fail(FileRead::Status::TooLarge,
-                        tooLarge(static_cast<double>(result.contents.size() + static_cast<std::size_t>(n)), maxBytes));
+                        tooLarge(result.contents.size() + static_cast<std::size_t>(n), maxBytes));
         }
         result.contents.append(buffer, static_cast<std::size_t>(n));
     }
