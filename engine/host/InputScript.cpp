@@ -178,7 +178,15 @@ std::string resolveScriptOutputPath(std::string_view name, std::string* error) {
     std::error_code ec;
     const fs::path base = fs::canonical(fs::current_path(ec), ec);
     if (ec) return fail("the working directory cannot be resolved: " + ec.message());
-    const fs::path real = fs::weakly_canonical(base / fs::path(std::string(name)), ec);
+    fs::path real = fs::weakly_canonical(base / fs::path(std::string(name)), ec);
+    // A link whose target does not exist yet is left as it is by the call above, but a
+    // write through it would create that target.
+    std::error_code missing;  // a path that does not exist yet is no link
+    for (int hops = 0; !ec && fs::is_symlink(fs::symlink_status(real, missing)); ++hops) {
+        if (hops == 40) return fail("it is a loop of links");
+        const fs::path target = fs::read_symlink(real, ec);
+        real = fs::weakly_canonical(target.is_absolute() ? target : real.parent_path() / target, ec);
+    }
     if (ec) return fail("the path cannot be resolved: " + ec.message());
     // Component by component, so that "/work/dir2" does not pass for "/work/dir".
     auto part = real.begin();
