@@ -116,7 +116,10 @@ TEST_F(HostRun, TreeDumpsAndScreenshotsAreWrittenAfterTheirFrames) {
         EXPECT_TRUE(tree["children"].is_array());
     }
     if (stderrText.find("null backend") != std::string::npos) {
-        // No EGL display here: nothing was drawn, so there is no picture to write.
+        // No EGL display here: nothing was drawn, so there is no picture to write. Only a
+        // run that says it has no GL may come this way.
+        const char* allowed = std::getenv("PEBBLE_TESTS_ALLOW_NO_GL");
+        EXPECT_TRUE(allowed && std::string(allowed) == "1") << "no headless OpenGL ES 3: " << stderrText;
         EXPECT_FALSE(fs::exists(dir / "shot.png"));
         EXPECT_NE(stderrText.find("no screenshot shot.png"), std::string::npos);
     } else {

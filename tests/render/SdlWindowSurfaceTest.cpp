@@ -37,7 +37,7 @@ TEST_F(SdlWindowSurfaceTest, DrawsIntoTheDefaultFramebufferOfItsDrawableSize) {
     options.allowHeadlessDriver = true;
     std::string reason;
     auto window = SdlWindowSurface::create(options, &reason);
-    if (!window) GTEST_SKIP() << "no SDL GLES 3 window: " << reason;
+    if (!window) PEBBLE_NO_GL("SDL GLES 3 window", reason);
     EXPECT_EQ(window->getFrameFramebuffer(), 0u);
     auto backend = Gles3Backend::create(std::move(window), &reason);
     ASSERT_NE(backend, nullptr) << reason;
