@@ -1,5 +1,6 @@
 #include "engine/core/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -145,22 +146,24 @@ FileRead FileUtils::readRegularFile(const std::string& path, std::size_t maxByte
     if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
         return fail(FileRead::Status::TooLarge, tooLarge(static_cast<uintmax_t>(info.st_size), maxBytes));
     }
-    result.contents.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    // Read straight into the result; one byte more than the size tells a file that grew.
+    std::size_t length = 0;
+    result.contents.resize(std::min(static_cast<std::size_t>(info.st_size), maxBytes) + 1);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (length == result.contents.size()) {
+            if (length > maxBytes) return fail(FileRead::Status::TooLarge, tooLarge(length, maxBytes));
+            result.contents.resize(std::min(length * 2, maxBytes + 1));
+        }
+        const ssize_t n = ::read(fd, result.contents.data() + length, result.contents.size() - length);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(FileRead::Status::Unreadable, std::string("cannot be read: ") + std::strerror(errno));
         }
-        // The file may grow while it is read.
-        if (result.contents.size() + static_cast<std::size_t>(n) > maxBytes) {
-            return fail(FileRead::Status::TooLarge,
-                        tooLarge(result.contents.size() + static_cast<std::size_t>(n), maxBytes));
-        }
-        result.contents.append(buffer, static_cast<std::size_t>(n));
+        length += static_cast<std::size_t>(n);
     }
+    if (length > maxBytes) return fail(FileRead::Status::TooLarge, tooLarge(length, maxBytes));
+    result.contents.resize(length);
     result.status = FileRead::Status::Ok;
     return result;
 }

@@ -74,7 +74,7 @@ public:
         }
         const auto world = root.find("world");
         if (world == root.end()) {
-            add("world", "missing: the file has no blocks, and the run repeats level 1 here");
+            add("world", "missing: the file has no blocks, so its level is the level-start block only");
         } else if (world->second.getType() == Value::Type::Vector) {
             const ValueVector& blocks = world->second.asValueVector();
             for (size_t i = 0; i < blocks.size(); ++i) {
