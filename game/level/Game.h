@@ -61,9 +61,9 @@ public:
         void getNextLevel();
 
         // Appends a level-start record for `level` at (trackX, trackY), then one record
-        // per element of `blocks` (a level file's "world" list), each starting where the
-        // previous one ends and moving the row by its file "y".
-        void appendLevel(const engine::ValueVector& blocks);
+        // per element of `levelBlocks` (a level file's "world" list), each starting where
+        // the previous one ends and moving the row by its file "y".
+        void appendLevel(const engine::ValueVector& levelBlocks);
 
         // "world/worlds/%03d/%03d.xml" with the world and level numbers.
         static std::string levelFilePath(int world, int level);

@@ -83,12 +83,12 @@ void Game::LevelBuilder::readLevelData() {
     appendLevel(file.blocks);
 }
 
-void Game::LevelBuilder::appendLevel(const engine::ValueVector& blocks) {
+void Game::LevelBuilder::appendLevel(const engine::ValueVector& levelBlocks) {
     // No reserve here: reserving exactly one level more at every level would copy the
     // whole track each time (quadratic in the number of levels); growth is geometric.
     records.emplace_back(level, trackX, trackY);
     trackX = GameBlock::clampToTrack(static_cast<long long>(trackX) + 5);
-    for (const engine::Value& element : blocks) {
+    for (const engine::Value& element : levelBlocks) {
         GameBlock::BlockData record(element.asValueMap());
         record.level = -1;
         record.y = GameBlock::clampToTrack(static_cast<long long>(trackY) + record.y);
