@@ -15,8 +15,10 @@ float readSpeed(const engine::Value& value, std::string_view source) {
     const bool numeric = value.isNumber() || value.getType() == engine::Value::Type::String;
     const float speed = numeric ? value.asFloat() : 0.0f;
     if (numeric && std::isfinite(speed) && speed > 0.0f) return speed;
-    const std::string given =
-        numeric ? "\"" + value.asString() + "\"" : "(a " + std::string(engine::typeName(value.getType())) + ")";
+    // Built by appending: "\"" + text trips a false -Wrestrict in GCC 12.
+    std::string given(numeric ? "\"" : "(a ");
+    given += numeric ? value.asString() : std::string(engine::typeName(value.getType()));
+    given += numeric ? "\"" : ")";
     engine::androidLog(engine::LogPriority::Warn, "game",
                        std::string(source) + ": settings.speed " + given +
                            " is not a speed above 0; the track runs at 1000 pixels per second");
