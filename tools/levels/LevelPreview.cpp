@@ -32,8 +32,9 @@ constexpr float kSideMargin = 0.5f * kTile;
 constexpr float kHintLift = 0.25f * kTile;
 constexpr float kNoteFontSize = 60.0f;
 constexpr const char* kFont = "fonts/LilitaOne.ttf";
-// The sky behind the track: light enough for the blocks' dark tiles and the red shapes.
-const engine::Color4B kSky{168, 204, 232, 255};
+// The sky behind the track: dark enough for the blocks' tinted white labels to read,
+// light enough for the tiles, the coins and the red shapes.
+const engine::Color4B kSky{84, 132, 186, 255};
 
 // Axis-aligned box, grown point by point.
 struct Box {
@@ -144,6 +145,12 @@ LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records,
 
     Box tops;   // block tops, both ends
     Box drawn;  // everything above the tops: labels, objects, hints
+    std::vector<Box> standingBoxes;  // what a hint must clear, block by block
+    struct PendingHint {
+        engine::Node* holder;
+        float x;  // left edge of its block
+    };
+    std::vector<PendingHint> pendingHints;
     float left = std::numeric_limits<float>::max();
     float right = std::numeric_limits<float>::lowest();
     for (std::size_t index = 0; index < records.size(); ++index) {
@@ -200,21 +207,33 @@ LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records,
             }
         }
 
-        if (!block->hasMessage()) continue;
-        engine::Node* hint = buildHint(block->getMessage());
-        if (hint == nullptr) continue;
-        hintLayer->addChild(hint);
-        const Box hintBox = drawnBox(hint);
-        if (hintBox.empty()) continue;
-        // Starts where its block starts, above the block and whatever stands on it.
-        float floor = std::max(block->getBlockIniPositionY(), block->getBlockEndPositionY());
-        Box labels = labelBox(block);
-        if (!onBlock.empty()) floor = std::max(floor, onBlock.maxY);
-        if (!labels.empty()) floor = std::max(floor, labels.maxY);
-        hint->setPosition(x - hintBox.minX, floor + kHintLift - hintBox.minY);
-        Box placedBox = drawnBox(hint);
-        drawn.add(placedBox);
-        right = std::max(right, placedBox.maxX);
+        Box standing = labelBox(block);  // the block's top, its labels and its objects
+        standing.add(onBlock);
+        standing.add(engine::Vec2(x, std::max(block->getBlockIniPositionY(), block->getBlockEndPositionY())));
+        standing.add(engine::Vec2(x + block->getSizeInPixels().width, block->getBlockEndPositionY()));
+        standingBoxes.push_back(standing);
+        if (block->hasMessage()) {
+            if (engine::Node* hint = buildHint(block->getMessage())) pendingHints.push_back({hint, x});
+        }
+    }
+
+    // Each hint starts where its block starts, above everything under it: the blocks and
+    // objects it spans and the hints placed before it.
+    for (const PendingHint& pending : pendingHints) {
+        hintLayer->addChild(pending.holder);
+        const Box own = drawnBox(pending.holder);
+        if (own.empty()) continue;
+        const float hintLeft = pending.x;
+        const float hintRight = pending.x + own.maxX - own.minX;
+        float floor = std::numeric_limits<float>::lowest();
+        for (const Box& below : standingBoxes) {
+            if (below.maxX >= hintLeft && below.minX <= hintRight) floor = std::max(floor, below.maxY);
+        }
+        pending.holder->setPosition(hintLeft - own.minX, floor + kHintLift - own.minY);
+        const Box placed = drawnBox(pending.holder);
+        standingBoxes.push_back(placed);
+        drawn.add(placed);
+        right = std::max(right, placed.maxX);
     }
 
     if (tops.empty()) return preview;
