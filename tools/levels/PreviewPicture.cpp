@@ -56,7 +56,9 @@ std::optional<PictureLayout> layoutPicture(const engine::Rect& area, float scale
     const float tilesPerRow = std::floor(static_cast<float>(kMaxPictureWidth) / scale / GameBlock::kTile);
     layout.rowSpan = std::max(1.0f, tilesPerRow) * GameBlock::kTile;
     const double rows = std::ceil(static_cast<double>(area.size.width) / layout.rowSpan);
-    const double width = std::ceil(static_cast<double>(std::min(area.size.width, layout.rowSpan)) * scale);
+    // A full row is kMaxPictureWidth pixels but for the rounding of the scale.
+    const double width = std::min(static_cast<double>(kMaxPictureWidth),
+                                  std::ceil(static_cast<double>(std::min(area.size.width, layout.rowSpan)) * scale));
     const double rowHeight = std::ceil(static_cast<double>(area.size.height) * scale);
     const double height = rows * rowHeight + (rows - 1.0) * kRowGap;
     if (width * height > static_cast<double>(kMaxPicturePixels)) {
