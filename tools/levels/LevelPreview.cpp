@@ -243,8 +243,10 @@ LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records,
     const float bottom = tops.minY - kGroundBelow;
     const float top = drawn.maxY + kRoomAbove;
     preview.area = engine::Rect(left - kSideMargin, bottom, right - left + 2.0f * kSideMargin, top - bottom);
-    if (engine::LayerColor* sky = engine::LayerColor::create(kSky, preview.area.size.width, preview.area.size.height)) {
-        sky->setPosition(preview.area.origin);
+    // A tile wider than the area all round: the picture's last pixels, rounded up, are sky too.
+    if (engine::LayerColor* sky = engine::LayerColor::create(kSky, preview.area.size.width + 2.0f * kTile,
+                                                             preview.area.size.height + 2.0f * kTile)) {
+        sky->setPosition(preview.area.origin - engine::Vec2(kTile, kTile));
         root->addChild(sky, 0);
     }
     return preview;
