@@ -227,7 +227,7 @@ LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records,
         const float hintRight = pending.x + own.maxX - own.minX;
         float floor = std::numeric_limits<float>::lowest();
         for (const Box& below : standingBoxes) {
-            if (below.maxX >= hintLeft && below.minX <= hintRight) floor = std::max(floor, below.maxY);
+            if (below.maxX > hintLeft && below.minX < hintRight) floor = std::max(floor, below.maxY);
         }
         pending.holder->setPosition(hintLeft - own.minX, floor + kHintLift - own.minY);
         const Box placed = drawnBox(pending.holder);

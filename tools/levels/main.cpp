@@ -329,12 +329,13 @@ int render(const std::vector<std::string_view>& args) {
     const std::vector<GameBlock::BlockData> records(builder.records.begin() + 1, builder.records.end());
     // A run takes its speed and block colours from the level it starts with: level 1.
     Game::LevelData settings;
-    const Game::LevelBuilder::LevelFile first = Game::LevelBuilder::readLevelFile(*world, 1);
-    const engine::ValueMap firstFile = engine::FileUtils::getInstance().getValueMapFromFile(
-        Game::LevelBuilder::levelFilePath(*world, 1));
+    const std::string firstPath = Game::LevelBuilder::levelFilePath(*world, 1);
+    const engine::ValueMap firstFile = engine::FileUtils::getInstance().getValueMapFromFile(firstPath);
     if (const auto found = firstFile.find("settings");
-        first.found && found != firstFile.end() && found->second.getType() == engine::Value::Type::Map) {
-        settings.setData(found->second.asValueMap(), Game::LevelBuilder::levelFilePath(*world, 1));
+        found != firstFile.end() && found->second.getType() == engine::Value::Type::Map) {
+        settings.setData(found->second.asValueMap(), firstPath);
+    } else {
+        settings.setData(engine::ValueMap());
     }
 
     // The length is known before anything is built: the records give it in tiles.
