@@ -90,8 +90,8 @@ Box labelBox(const GameBlock* block) {
 
 std::string number(float value) { return engine::formatString("%g", static_cast<double>(value)); }
 
-// The hint shown when `block` becomes active, as the game shows it, in a holder whose
-// origin is the point the game puts the text on; null when the text shows nothing.
+// The hint `text` as the game shows it, in a holder whose origin is the point the game
+// puts the text on; null when the text shows nothing.
 engine::Node* buildHint(const std::string& text) {
     GameMessage* message = GameMessage::createGameMessage();
     if (message == nullptr) return nullptr;

@@ -2,8 +2,9 @@
 // for one long picture. The blocks are the game's own GameBlock nodes (tiles, shear of a
 // slope, sequence number, "LEVEL n"), tinted with the run's default block colour; the
 // obstacles and pickups are the game's objects from the settings files, placed by the
-// game's rules; each hint is the game's own GameMessage, drawn above the block whose
-// activation shows it; environment changes are written on their block. With `shapes`,
+// game's rules; each hint is the game's own GameMessage, drawn from the left end of the
+// block whose activation shows it, above everything it spans; environment changes are
+// written on their block. With `shapes`,
 // the objects' placed collision shapes are drawn over them in red.
 //
 // It builds no runner and no scenery, scrolls nothing and activates no block: the picture
@@ -12,6 +13,7 @@
 // visible size, as in the game.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -30,8 +32,7 @@ struct LevelPreview {
 };
 
 // The preview of `records` (one level's records from the level builder, absolute rows and
-// tiles; the level-start record first) with the colours of `settings`. The root is
-// autoreleased: hold it. The area reaches from the first block's left edge to the last
+// tiles; the level-start record first) with the colours of `settings`. The area reaches from the first block's left edge to the last
 // block's right edge, from a little below the lowest block top to above everything drawn.
 LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records, const Game::LevelData& settings,
                                bool shapes);
