@@ -34,7 +34,8 @@ bool buildCharacter(const Recipe& recipe, const std::filesystem::path& outputDir
         if (!pack::writePng(path, atlas->paint(recipe, skin), error)) return false;
     }
     for (const Animation& animation : recipe.animations) {
-        const auto baked = bake(recipe, animation, error);
+        const GroundShape shape{*body, *head};
+        const auto baked = bake(recipe, animation, shape, error);
         if (!baked) return false;
         if (!writeAnimation(recipe, *baked, outputDir / animation.file, error)) return false;
     }

@@ -200,6 +200,9 @@ std::optional<LoadedBody> loadBody(const std::filesystem::path& path, std::strin
     }
     const tinygltf::Accessor& ibm = model->accessors[skin.inverseBindMatrices];
     const tinygltf::BufferView& view = model->bufferViews[ibm.bufferView];
+    if (ibm.type != TINYGLTF_TYPE_MAT4 || ibm.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || ibm.ByteStride(view) != 64) {
+        return fail("has inverse bind matrices that are not packed float 4x4 matrices");
+    }
     for (std::size_t i = 0; i < ibm.count; ++i) {
         glm::mat4 m;
         std::memcpy(glm::value_ptr(m), model->buffers[view.buffer].data.data() + view.byteOffset + ibm.byteOffset + i * 64, 64);

@@ -56,6 +56,10 @@ std::optional<pack::PixelImage> renderPreview(const Recipe& recipe, const Previe
     const int width = panelWidth * zoom;
     const int height = panelHeight * zoom;
     const float scale = pixelsPerUnit * zoom;
+    if (static_cast<long long>(width) * frames * height * 2 > (64LL << 20)) {
+        error = "the sheet would be larger than 64 million pixels: ask for fewer frames or a smaller zoom";
+        return std::nullopt;
+    }
     Canvas canvas(width * frames, height * 2, {214, 228, 240, 255});
     for (int f = 0; f < frames; ++f) {
         const float time = animation && frames > 1 ? animation->duration * f / (frames - 1) : 0.0f;

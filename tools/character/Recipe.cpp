@@ -200,6 +200,11 @@ Animation readAnimation(const json& j, const std::string& where) {
         a.mirror = j["mirror"].get<bool>();
         if (a.mirror && !a.loop) fail(where + ".mirror", "needs a looping animation");
     }
+    if (j.contains("ground")) {
+        const float from = number(member(j["ground"], "from", where + ".ground"), where + ".ground.from");
+        if (from < 0 || from > a.duration) fail(where + ".ground.from", "should lie within the animation");
+        a.groundFrom = from;
+    }
     const json& keys = member(j, "keys", where);
     if (!keys.is_array() || keys.empty()) fail(where + ".keys", "should be a list of at least one key pose");
     // A loop's key at its end would repeat its key at 0, so loop keys stop short of it.
@@ -216,6 +221,7 @@ Animation readAnimation(const json& j, const std::string& where) {
         if (!a.keys.empty() && k.time <= a.keys.back().time) fail(w + ".time", "should come after the key before it");
         if (keys[i].contains("rotate")) k.rotations = vecMap(keys[i]["rotate"], w + ".rotate");
         if (keys[i].contains("move")) k.moves = vecMap(keys[i]["move"], w + ".move");
+        if (keys[i].contains("plant")) k.plants = vecMap(keys[i]["plant"], w + ".plant");
         a.keys.push_back(std::move(k));
     }
     return a;
@@ -285,6 +291,18 @@ void check(const Recipe& r) {
             const std::string w = "animations[" + std::to_string(i) + "]";
             for (const auto& [name, v] : k.rotations) checkJointName(r, name, w + ".rotate");
             for (const auto& [name, v] : k.moves) checkJointName(r, name, w + ".move");
+            for (const auto& [name, v] : k.plants) {
+                checkJointName(r, name, w + ".plant");
+                const Joint& ankle = r.joints[r.jointIndex(name)];
+                const int knee = r.jointIndex(ankle.parent);
+                const int hip = knee < 0 ? -1 : r.jointIndex(r.joints[knee].parent);
+                if (hip < 0 || r.joints[hip].parent.empty()) {
+                    fail(w + ".plant." + name, "a planted joint needs a knee, a hip and a joint above the hip");
+                }
+                if (r.joints[hip].at == r.joints[knee].at || r.joints[knee].at == ankle.at) {
+                    fail(w + ".plant." + name, "the leg has a bone of no length");
+                }
+            }
         }
     }
     const std::vector<std::string> outputs = r.outputFiles();
@@ -322,7 +340,7 @@ std::vector<std::string> Recipe::outputFiles() const {
 
 std::optional<Recipe> parseRecipe(const std::string& textIn, const std::string& label, std::string& error) {
     try {
-        const json j = json::parse(textIn, nullptr, true, true);
+        const json j = json::parse(textIn);  // no comments: the build reads the file names with CMake's JSON reader too
         Recipe r;
         if (j.contains("sampleRate")) r.sampleRate = integer(j["sampleRate"], 1, 240, "sampleRate");
         if (j.contains("atlasSize")) r.atlasSize = integer(j["atlasSize"], 16, 4096, "atlasSize");

@@ -81,12 +81,20 @@ struct Skin {
 };
 
 // A key pose: joint rotations as Euler angles in degrees (applied about x, then y, then z
-// of the parent's frame) and joint moves in model units, added to the bind position.
-// Joints a key does not name keep their bind pose at that key.
+// of the parent's frame), joint moves in model units added to the bind position (in the
+// parent's frame), and planted feet. A key that does not name a joint leaves it to the
+// keys around it; a joint no key names stays in its bind pose.
+//
+// A plant places a foot by leg reach instead of angles: [forward, lift, pitch] puts the
+// ankle joint `forward` units ahead of its hip (the ankle's grandparent) and the foot's
+// lowest point `lift` units above the ground (0: standing on it), the foot pitched
+// `pitch` degrees (positive: toes down, so a foot pushing off stands on its toes). The x
+// angles of hip, knee and ankle are then solved; their y and z angles stay as keyed.
 struct KeyPose {
     float time = 0;  // seconds
     std::map<std::string, glm::vec3> rotations;
     std::map<std::string, glm::vec3> moves;
+    std::map<std::string, glm::vec3> plants;
 };
 
 struct Animation {
@@ -97,6 +105,10 @@ struct Animation {
     // The keys describe the first half; the second half is the same with left and right
     // exchanged (a run or a walk).
     bool mirror = false;
+    // Ground contact, for falls: when set, no frame lets the character sink below y = 0,
+    // and from this time (seconds) on it lies on the ground, its lowest point at y = 0.
+    // The root joint's translation carries the correction.
+    std::optional<float> groundFrom;
     std::vector<KeyPose> keys;
 };
 

@@ -48,9 +48,9 @@ bool insideShape(const Shape& s, float u, float v) {
 float faceTone(Face face) {
     switch (face) {
         case Face::Front: return 1.0f;
-        case Face::Back: return 0.9f;
+        case Face::Back: return 0.92f;
         case Face::Left:
-        case Face::Right: return 0.84f;
+        case Face::Right: return 0.88f;
         case Face::Top: return 1.12f;
         case Face::Bottom: return 0.68f;
     }

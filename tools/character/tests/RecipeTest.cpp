@@ -6,31 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestRecipe.h"
 #include "tools/character/Recipe.h"
 
 namespace {
 
 using nlohmann::json;
 
-json smallRecipe() {
-    return json::parse(R"({
-      "files": {"body": "models/body.c3b", "head": "models/head.c3b"},
-      "headJoint": "HEAD",
-      "skeleton": [
-        {"name": "ROOT", "at": [0, 0, 0]},
-        {"name": "LEG_L", "parent": "ROOT", "at": [1, 10, 0]},
-        {"name": "LEG_R", "parent": "ROOT", "at": [-1, 10, 0]},
-        {"name": "HEAD", "parent": "ROOT", "at": [0, 20, 0]}
-      ],
-      "materials": {"skin": {"colour": "$skin"}, "cloth": {"colour": "#336699", "shapes": [{"rect": [0, 0, 1, 0.5], "colour": "#ffffff80"}]}},
-      "body": [{"name": "leg_l", "joint": "LEG_L", "min": [0, 0, -1], "max": [2, 10, 1], "material": "cloth",
-                "blends": [{"joint": "HEAD", "at": 9, "span": 1}]}],
-      "head": [{"name": "head", "min": [-2, 0, -2], "max": [2, 4, 2], "material": "skin", "faces": {"front": "cloth"}}],
-      "skins": [{"name": "pale", "file": "textures/pale.png", "palette": {"skin": "#ffe0c0"}}],
-      "animations": [{"name": "swing", "file": "animations/swing.c3b", "duration": 1, "loop": true, "mirror": true,
-                      "keys": [{"time": 0, "rotate": {"LEG_L": [10, 0, 0]}, "move": {"ROOT": [0, 1, 0]}}]}]
-    })");
-}
+using charactertest::smallRecipe;
 
 std::string errorFor(const json& recipe) {
     std::string error;
@@ -43,15 +26,16 @@ TEST(Recipe, SmallRecipeReadsWithAllItsParts) {
     const auto r = character::parseRecipe(smallRecipe().dump(), "test.json", error);
     ASSERT_TRUE(r) << error;
     EXPECT_EQ(r->sampleRate, 60);
-    EXPECT_EQ(r->joints.size(), 4u);
-    EXPECT_EQ(r->jointIndex("LEG_R"), 2);
-    EXPECT_EQ(r->joints[3].at, glm::vec3(0, 20, 0));
+    EXPECT_EQ(r->joints.size(), 9u);
+    EXPECT_EQ(r->jointIndex("SHIN_L"), 3);
+    EXPECT_EQ(r->joints[8].at, glm::vec3(0, 16, 0));
     EXPECT_EQ(r->materials.at("cloth").shapes.at(0).colour.fixed, (character::Rgba{255, 255, 255, 128}));
     EXPECT_EQ(r->materials.at("skin").colour.paletteKey, "skin");
     EXPECT_EQ(r->head.at(0).faceMaterials.at(character::Face::Front), "cloth");
-    EXPECT_EQ(r->animations.at(0).keys.at(0).moves.at("ROOT"), glm::vec3(0, 1, 0));
+    EXPECT_EQ(r->body.at(1).blends.at(0).joint, "SHIN_L");
+    EXPECT_EQ(r->animations.at(0).keys.at(0).moves.at("HIPS"), glm::vec3(0, -1, 0));
     EXPECT_EQ(r->outputFiles(), (std::vector<std::string>{"models/body.c3b", "models/head.c3b", "textures/pale.png",
-                                                           "animations/swing.c3b"}));
+                                                           "textures/dark.png", "animations/swing.c3b"}));
 }
 
 TEST(Recipe, MistakesAreRefusedWithWhereTheyAre) {
@@ -67,22 +51,24 @@ TEST(Recipe, MistakesAreRefusedWithWhereTheyAre) {
         {"absolute output", [](json& j) { j["skins"][0]["file"] = "/tmp/x.png"; }, "skins[0].file"},
         {"two outputs share a name", [](json& j) { j["files"]["head"] = "models/body.c3b"; }, "share one file name"},
         {"parent after child", [](json& j) { j["skeleton"][1]["parent"] = "HEAD"; }, "skeleton[1]"},
-        {"repeated joint", [](json& j) { j["skeleton"][2]["name"] = "LEG_L"; }, "repeats"},
+        {"repeated joint", [](json& j) { j["skeleton"][2]["name"] = "HIPS"; }, "repeats"},
         {"unknown head joint", [](json& j) { j["headJoint"] = "NOPE"; }, "headJoint"},
-        {"box with no volume", [](json& j) { j["body"][0]["max"][1] = 0; }, "body[0]"},
+        {"box with no volume", [](json& j) { j["body"][0]["max"][1] = 11; }, "body[0]"},
         {"unknown material", [](json& j) { j["body"][0]["material"] = "velvet"; }, "velvet"},
         {"unknown face", [](json& j) { j["head"][0]["faces"]["inside"] = "skin"; }, "inside"},
         {"bad colour", [](json& j) { j["materials"]["cloth"]["colour"] = "#12345"; }, "materials.cloth.colour"},
         {"palette key no skin fills", [](json& j) { j["skins"][0]["palette"].erase("skin"); }, "lacks \"skin\""},
-        {"blend with a level joint", [](json& j) { j["body"][0]["blends"][0]["joint"] = "LEG_R"; }, "level"},
-        {"head box that blends", [](json& j) { j["head"][0]["blends"] = j["body"][0]["blends"]; }, "cannot blend"},
+        {"blend with a level joint", [](json& j) { j["body"][1]["blends"][0]["joint"] = "THIGH_R"; }, "level"},
+        {"head box that blends", [](json& j) { j["head"][0]["blends"] = j["body"][1]["blends"]; }, "cannot blend"},
+        {"plant without a leg", [](json& j) { j["animations"][0]["keys"][0]["plant"] = {{"HIPS", {0, 0, 0}}}; }, "knee"},
         {"mirror without loop", [](json& j) { j["animations"][0]["loop"] = false; }, "looping"},
         {"key past a mirrored half", [](json& j) { j["animations"][0]["keys"][0]["time"] = 0.5; }, "first half"},
         {"keys out of order", [](json& j) {
              j["animations"][0]["keys"].push_back(json::parse(R"({"time": 0})"));
-         }, "keys[1].time"},
+         }, "keys[2].time"},
         {"key names no joint", [](json& j) { j["animations"][0]["keys"][0]["rotate"]["TAIL"] = {0, 0, 0}; }, "TAIL"},
         {"huge number", [](json& j) { j["skeleton"][1]["at"][0] = 1e30; }, "out of range"},
+        {"ground outside the animation", [](json& j) { j["animations"][0]["ground"] = {{"from", 2}}; }, "ground.from"},
         {"zero duration", [](json& j) { j["animations"][0]["duration"] = 0; }, "duration"},
     };
     for (const Case& c : cases) {
