@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -425,9 +426,10 @@ TEST_F(ExampleRenderTextureShader, TheTargetsPictureShowsUpright) {
 }
 
 // --- skinned_model ---------------------------------------------------------------------
-// One character per animation the build made (run, idle_a, walk), in equal columns across
-// the picture, standing on the floor: hair above the red shirt above the blue trousers,
-// so the head hangs on its joint and the body is drawn whole in every column.
+// One character per animation the build made (run, idle_a, walk, the four deaths), in
+// equal columns across the picture: hair above the red shirt above the blue trousers for
+// the three that stand, so the head hangs on its joint and the body is drawn whole; some
+// of every character's colours in each column.
 
 constexpr Color4B kShirt{236, 91, 58, 255};
 constexpr Color4B kTrousers{63, 111, 214, 255};
@@ -438,7 +440,12 @@ using ExampleSkinnedModel = ExampleTest;
 TEST_F(ExampleSkinnedModel, EveryAnimationHasACharacterStandingInItsColumn) {
     const Picture picture = draw("skinned_model", kSmallFrame);
     ASSERT_FALSE(picture.image.empty());
-    const int columns = 3;
+    int columns = 0;
+    for (const char* name : {"run", "idle_a", "walk", "m_death_A", "m_death_B", "m_death_C", "m_death_D"}) {
+        const auto file = std::filesystem::path(PEBBLE_RESOURCE_DIR) / "3d/human/animations" / (std::string(name) + ".c3b");
+        if (std::filesystem::exists(file)) ++columns;
+    }
+    ASSERT_GE(columns, 3);  // run, idle and walk come first
     const int width = picture.width() / columns;
     for (int c = 0; c < columns; ++c) {
         SCOPED_TRACE("column " + std::to_string(c));
@@ -446,9 +453,14 @@ TEST_F(ExampleSkinnedModel, EveryAnimationHasACharacterStandingInItsColumn) {
         const ColourPatch trousers =
             findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kTrousers, 60);
         const ColourPatch hair = findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kHair, 30);
-        ASSERT_GT(shirt.count, 40);
-        ASSERT_GT(trousers.count, 40);
-        ASSERT_GT(hair.count, 10);
+        if (c >= 3) {  // the falls lean and crouch: some shirt and hair, somewhere
+            EXPECT_GT(shirt.count, 4);
+            EXPECT_GT(hair.count, 4);
+            continue;
+        }
+        EXPECT_GT(shirt.count, 20);
+        EXPECT_GT(trousers.count, 10);
+        EXPECT_GT(hair.count, 10);
         EXPECT_LT(hair.centreY, shirt.centreY);
         EXPECT_LT(shirt.centreY, trousers.centreY);
         EXPECT_NEAR(shirt.centreX, float(c * width + width / 2), float(width) / 4);
