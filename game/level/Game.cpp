@@ -367,7 +367,13 @@ void Game::gameOver() {
 
 void Game::exitDemo(engine::Node*) {
     if (!canExit) return;
-    replaceAppLayer(StartPage::createStartPage());
+    // Without a page to go to the run stays on screen rather than leaving nothing behind.
+    StartPage* page = StartPage::createStartPage();
+    if (page == nullptr) {
+        engine::debugLogf("Game: no start page could be made; the run stays");
+        return;
+    }
+    replaceAppLayer(page);
     canExit = false;
 }
 
