@@ -119,6 +119,7 @@ void Game::setup() {
     // The exit stands towards the top-right corner, placed by its unscaled size from the
     // menu's origin at the window centre.
     menu = engine::Menu::create();
+    menu->setCascadeOpacityEnabled(true);  // the buttons fade in and out with the layer
     if (RoundButton* stop = createExitButton("STOP DEMO")) {
         const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
         const engine::Size size = stop->getContentSize();
