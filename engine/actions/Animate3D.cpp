@@ -47,7 +47,8 @@ void Animate3D::stop() {
 void Animate3D::update(float t) {
     if (!model || quality == Animate3DQuality::None) return;
     const float time = std::clamp(t, 0.0f, 1.0f) * getDuration();
-    const float weight = blending ? std::min(time / transitionTime, 1.0f) : 1.0f;
+    // A pose of no duration (one key frame) is taken at once: there is no time to blend in.
+    const float weight = blending && getDuration() > 0.0f ? std::min(time / transitionTime, 1.0f) : 1.0f;
     if (weight >= 1.0f) blending = false;
     const std::vector<Animation3D::Curve>& curves = animation->getCurves();
     for (std::size_t c = 0; c < curves.size(); ++c) {

@@ -356,8 +356,8 @@ void Renderer::beginPass(const glm::mat4& viewProjection, uint16_t cameraFlag) {
     currentViewProjection = viewProjection;
     impl->setViewProjection(viewProjection);
     currentCameraFlag = cameraFlag;
-    orderByGlobalZ = globalZNodes > 0;
     depthClearedInPass = false;
+    orderByGlobalZ = globalZNodes > 0;
 }
 
 void Renderer::endPass() { flush(); }

@@ -104,12 +104,9 @@ void Node::setContentSize(Size size) {
 }
 
 void Node::setScale(float scale) {
-    // A uniform scale keeps a 3D model's proportions: its depth scales with it.
-    if (scale == scaleX && scale == scaleY && scale == scaleZ) return;
-    scaleX = scale;
-    scaleY = scale;
-    scaleZ = scale;
-    markTransformDirty();
+    // Uniform in all three axes, so that a turned 3D model keeps its proportions.
+    setScale(scale, scale);
+    setScaleZ(scale);
 }
 
 void Node::setScale(float sx, float sy) {

@@ -79,9 +79,7 @@ public:
     virtual void setContentSize(Size size);
     const Size& getContentSize() const { return contentSize; }
 
-    // x, y and z alike.
-    void setScale(float scale);
-    // x and y; z stays.
+    void setScale(float scale);  // x, y and z alike
     void setScale(float scaleX, float scaleY);
     void setScaleX(float scaleX);
     void setScaleY(float scaleY);

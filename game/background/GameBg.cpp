@@ -64,6 +64,8 @@ void GameBg::setup(const std::string& layoutName) {
 }
 
 void GameBg::build(const engine::ValueMap& layout) {
+    // The scenery fades in and out with the game layer, like everything on it.
+    setCascadeOpacityEnabled(true);
     colorLayer = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), kSkyWidth, kSkyHeight);
     if (colorLayer != nullptr) {
         colorLayer->setPosition(0.0f, 0.0f);
@@ -96,6 +98,7 @@ void GameBg::addDecorationPlane() {
     engine::Sprite* level = engine::Sprite::create();
     if (level == nullptr) return;
     level->setTag(++decorationLevelCount);
+    level->setCascadeOpacityEnabled(true);
     addChild(level);
 }
 

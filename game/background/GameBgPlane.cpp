@@ -58,6 +58,7 @@ GameBgPlane* GameBgPlane::createGameBgPlane(Parameters parameters) {
 void GameBgPlane::setup() {
     screenSize = engine::Director::getInstance().getWinSize();
     setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);  // and fades with the background
     setColor(parameters.color);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AppScene.h"
+#include "game/level/ObjectPlacement.h"
 #include "game/objects/AppData.h"
 #include "game/objects/GameObstacle.h"
 #include "game/objects/GamePickup.h"
@@ -119,6 +120,7 @@ void Game::setup() {
     // The exit stands towards the top-right corner, placed by its unscaled size from the
     // menu's origin at the window centre.
     menu = engine::Menu::create();
+    menu->setCascadeOpacityEnabled(true);  // the buttons fade in and out with the layer
     if (RoundButton* stop = createExitButton("STOP DEMO")) {
         const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
         const engine::Size size = stop->getContentSize();
@@ -168,7 +170,7 @@ void Game::readLevelData(int world, int level) {
     const auto settings = file.find("settings");
     // A level without a "settings" map plays with the default speed and colours.
     if (settings != file.end() && settings->second.getType() == engine::Value::Type::Map) {
-        levelData.setData(settings->second.asValueMap());
+        levelData.setData(settings->second.asValueMap(), LevelBuilder::levelFilePath(world, level));
     } else {
         levelData.setData(engine::ValueMap());
     }
@@ -250,8 +252,7 @@ GameBlock* Game::addBlock(GameBlock::BlockData record, int64_t index) {
 void Game::addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
     GameObstacle* obstacle = GameObstacle::createGameObstacle(objectRecord.id);
     if (obstacle == nullptr) return;
-    obstacle->setPosition(block->getPosition() +
-                          engine::Vec2(objectRecord.x * block->getSizeInPixels().width, objectRecord.y));
+    obstacle->setPosition(obstaclePosition(*block, objectRecord));
     // Placed at once, so that the shapes are right before the object's first update.
     obstacle->updateCollisions();
     objects.emplace_back(obstacle);
@@ -261,9 +262,7 @@ void Game::addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block
 void Game::addPickup(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
     GamePickup* pickup = GamePickup::createGamePickup(objectRecord.id);
     if (pickup == nullptr) return;
-    const float dx = objectRecord.x * GameBlock::kTile;
-    pickup->setPosition(block->getPosition() +
-                        engine::Vec2(dx, objectRecord.y * GameBlock::kTile + dx * block->getSlopeRatio()));
+    pickup->setPosition(pickupPosition(*block, objectRecord));
     pickup->updateCollisions();
     objects.emplace_back(pickup);
     objectLayer->addChild(pickup);
@@ -373,7 +372,13 @@ void Game::gameOver() {
 
 void Game::exitDemo(engine::Node*) {
     if (!canExit) return;
-    replaceAppLayer(StartPage::createStartPage());
+    // Without a page to go to the run stays on screen rather than leaving nothing behind.
+    StartPage* page = StartPage::createStartPage();
+    if (page == nullptr) {
+        engine::debugLogf("Game: no start page could be made; the run stays");
+        return;
+    }
+    replaceAppLayer(page);
     canExit = false;
 }
 

@@ -63,6 +63,9 @@ PercentageBar::~PercentageBar() = default;
 bool PercentageBar::setup() {
     capOffset = 2.0f;
     container = engine::Sprite::create();
+    // The pieces and the text fade with the button the bar stands on.
+    setCascadeOpacityEnabled(true);
+    if (container != nullptr) container->setCascadeOpacityEnabled(true);
     backgroundMiddle = engine::Sprite::create(kStripImage);
     fillMiddle = engine::Sprite::create(kStripImage);
     backgroundLeft = engine::Sprite::createWithSpriteFrameName(kCapFrame);

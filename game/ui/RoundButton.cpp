@@ -19,6 +19,8 @@ RoundButton* RoundButton::createRoundButton(Callback callback) {
 RoundButton::~RoundButton() = default;
 
 void RoundButton::setup() {
+    // Plate and label fade with the page the button stands on.
+    setCascadeOpacityEnabled(true);
     setBackground();
     label = Interface::getAppLabel(button_plate::kLabelSize, button_plate::kLabelSection, button_plate::kLabelKey);
     if (label != nullptr) {

@@ -11,6 +11,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "game/ui/ButtonPlate.h"
+#include "game/ui/PressedLook.h"
 
 class RoundButton : public engine::MenuItem {
 public:

@@ -21,7 +21,11 @@ constexpr float kWorldTotal = 250.0f;
 
 StartPage::StartPage() {
     menu = engine::Menu::create();
-    if (menu != nullptr) menu->retain();  // until setup adds it to the page
+    if (menu != nullptr) {
+        menu->retain();  // until setup adds it to the page
+        // The buttons fade in and out with the page.
+        menu->setCascadeOpacityEnabled(true);
+    }
 }
 
 StartPage::~StartPage() {

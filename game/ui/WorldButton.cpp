@@ -27,6 +27,8 @@ WorldButton* WorldButton::createWorldButton(Callback callback) {
 WorldButton::~WorldButton() = default;
 
 bool WorldButton::setup() {
+    // Plate, bar and name fade with the page the button stands on.
+    setCascadeOpacityEnabled(true);
     plate = button_plate::create(kPlateFrame);
     if (plate == nullptr) return false;
     const engine::Size size = plate->getContentSize();

@@ -11,6 +11,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "game/ui/ButtonPlate.h"
+#include "game/ui/PressedLook.h"
 #include "game/ui/PercentageBar.h"
 
 class WorldButton : public engine::MenuItem {

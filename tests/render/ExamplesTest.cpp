@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -470,10 +471,10 @@ TEST_F(ExampleParticles, TheDustTrailsBehindTheRunnerAndDrawsUnderIt) {
 }
 
 // --- skinned_model ---------------------------------------------------------------------
-// One character per animation the build made (run, idle_a, walk and the four falls), in
-// equal columns across the picture. The three standing ones show hair above the red shirt
-// above the blue trousers, so the head hangs on its joint and the body is drawn whole; every
-// column shows its character's shirt.
+// One character per animation the build made, in equal columns: run, idle_a and walk
+// standing on the upper floor (hair above the red shirt above the blue trousers, so the
+// head hangs on its joint and the body is drawn whole), the four falls on the lower one
+// (some shirt and hair in every column).
 
 constexpr Color4B kShirt{236, 91, 58, 255};
 constexpr Color4B kTrousers{63, 111, 214, 255};
@@ -481,25 +482,37 @@ constexpr Color4B kHair{74, 44, 27, 255};
 
 using ExampleSkinnedModel = ExampleTest;
 
-TEST_F(ExampleSkinnedModel, EveryAnimationHasACharacterStandingInItsColumn) {
+TEST_F(ExampleSkinnedModel, EveryAnimationHasACharacterInItsColumn) {
     const Picture picture = draw("skinned_model", kSmallFrame);
     ASSERT_FALSE(picture.image.empty());
-    const int columns = 7;
-    const int standing = 3;
-    const int width = picture.width() / columns;
-    for (int c = 0; c < columns; ++c) {
-        SCOPED_TRACE("column " + std::to_string(c));
-        const ColourPatch shirt = findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kShirt, 60);
-        ASSERT_GT(shirt.count, 4);
-        if (c >= standing) continue;
-        const ColourPatch trousers =
-            findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kTrousers, 60);
-        const ColourPatch hair = findColour(picture, c * width, 0, (c + 1) * width, picture.height(), kHair, 30);
-        ASSERT_GT(trousers.count, 10);
-        ASSERT_GT(hair.count, 5);
-        EXPECT_LT(hair.centreY, shirt.centreY);
-        EXPECT_LT(shirt.centreY, trousers.centreY);
-        EXPECT_NEAR(shirt.centreX, float(c * width + width / 2), float(width) / 4);
+    auto present = [](std::initializer_list<const char*> names) {
+        int count = 0;
+        for (const char* name : names) {
+            const auto file = std::filesystem::path(PEBBLE_RESOURCE_DIR) / "3d/human/animations" / (std::string(name) + ".c3b");
+            if (std::filesystem::exists(file)) ++count;
+        }
+        return count;
+    };
+    const int rows[2] = {present({"run", "idle_a", "walk"}), present({"m_death_A", "m_death_B", "m_death_C", "m_death_D"})};
+    ASSERT_EQ(rows[0], 3);
+    const int half = picture.height() / 2;
+    for (int row = 0; row < 2; ++row) {
+        const int top = row * half;
+        const int width = rows[row] > 0 ? picture.width() / rows[row] : picture.width();
+        for (int c = 0; c < rows[row]; ++c) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(c));
+            const int left = c * width;
+            const ColourPatch shirt = findColour(picture, left, top, left + width, top + half, kShirt, 60);
+            const ColourPatch trousers = findColour(picture, left, top, left + width, top + half, kTrousers, 60);
+            const ColourPatch hair = findColour(picture, left, top, left + width, top + half, kHair, 30);
+            EXPECT_GT(shirt.count, 20);
+            EXPECT_GT(hair.count, 10);
+            if (row == 1) continue;  // the falls lean and lie
+            EXPECT_GT(trousers.count, 20);
+            EXPECT_LT(hair.centreY, shirt.centreY);
+            EXPECT_LT(shirt.centreY, trousers.centreY);
+            EXPECT_NEAR(shirt.centreX, float(left + width / 2), float(width) / 4);
+        }
     }
 }
 

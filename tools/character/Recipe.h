@@ -18,7 +18,10 @@
 namespace character {
 
 // Model space: y up, the character faces +z, its left hand is on +x; units are model
-// units (the game shows the body at scale 3, so 53 units stand one 160-point tile high).
+// units (the game shows the body at scale 3, so 53 units stand one 160-point tile high),
+// the feet stand on y = 0. Facing +z is what the game's turns expect: the runner's 3D
+// rotation (0, 100, 0) turns +z to the screen's right, the way it runs, and the start
+// page's (0, -45, 0) turns the face half towards the viewer and the middle of the screen.
 
 using Rgba = std::array<uint8_t, 4>;
 

@@ -3,6 +3,7 @@
 // parameters give no camera.
 #include <gtest/gtest.h>
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/scene/Camera.h"
 
 namespace engine::test {
@@ -27,6 +28,7 @@ TEST(CameraProjection, APerspectiveForTheDesignSizeMatchesTheFlatCameraOnThePlan
     EXPECT_NEAR(toDevice(*flat, {1920, 540, 200}).x, 1.0f, 1e-5f);
     EXPECT_GT(toDevice(*deep, {1920, 540, 200}).x, 1.0f);
     EXPECT_LT(toDevice(*deep, {1920, 540, -200}).x, 1.0f);
+    AutoreleasePool::getInstance().drain();
 }
 
 TEST(CameraProjection, ImpossibleParametersGiveNoCamera) {
@@ -37,6 +39,7 @@ TEST(CameraProjection, ImpossibleParametersGiveNoCamera) {
     EXPECT_EQ(Camera::createPerspective(60, 1, 10, 10), nullptr);
     EXPECT_EQ(Camera::createPerspectiveForDesignSize(0, 1080), nullptr);
     EXPECT_NE(Camera::createPerspective(60, 16.0f / 9.0f, 1, 10), nullptr);
+    AutoreleasePool::getInstance().drain();
 }
 
 }  // namespace

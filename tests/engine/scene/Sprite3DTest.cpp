@@ -125,6 +125,19 @@ TEST_F(Sprite3DTest, DrawsEachPartWithItsPaletteInTheNodesPlace) {
     EXPECT_EQ(renderer->getLastFrameStats().drawCalls, 1u);
 }
 
+TEST_F(Sprite3DTest, AUniformScaleKeepsATurnedModelInProportion) {
+    Sprite3D* model = Sprite3D::create(kFigure);
+    ASSERT_NE(model, nullptr);
+    model->setScale(3);
+    model->setRotation3D(glm::vec3(0, 90, 0));
+    // Turned a quarter about y, the model's depth runs across the screen, scaled like the rest.
+    const glm::vec4 front = model->getNodeToParentTransform() * glm::vec4(0, 0, 1, 1);
+    EXPECT_NEAR(front.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(front.z, 0.0f, 1e-4f);
+    model->setScale(2, 4);  // two scales: x and y only
+    EXPECT_FLOAT_EQ(model->getScaleZ(), 3.0f);
+}
+
 TEST_F(Sprite3DTest, ForcedInto2DEachModelClearsTheDepthOnceWithWhatHangsOnIt) {
     Node* root = Node::create();
     Sprite3D* body = Sprite3D::create(kFigure);

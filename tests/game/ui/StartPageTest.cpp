@@ -77,6 +77,23 @@ TEST_F(StartPageTest, ButtonsStandInTheMiddleAndAtTheBottomCentreOfAnyWindow) {
     }
 }
 
+TEST_F(StartPageTest, ButtonsFadeInWithThePage) {
+    StartPage* page = StartPage::createStartPage();
+    ASSERT_NE(page, nullptr);
+    scene->addAppLayer(page, 1);
+    const engine::Node* plate = page->getPlayButton()->getBackground();
+    const engine::Node* fill = page->getWorldButton()->getPercentageBar()->getFillMiddle();
+    EXPECT_EQ(plate->getDisplayedOpacity(), 0);
+    EXPECT_EQ(fill->getDisplayedOpacity(), 0);
+    EXPECT_EQ(page->getWorldButton()->getLabel()->getDisplayedOpacity(), 0);
+    stepFrames(15);
+    EXPECT_GT(plate->getDisplayedOpacity(), 100);
+    EXPECT_LT(plate->getDisplayedOpacity(), 155);
+    stepFrames(16);
+    EXPECT_EQ(plate->getDisplayedOpacity(), 255);
+    EXPECT_EQ(fill->getDisplayedOpacity(), 255);
+}
+
 TEST_F(StartPageTest, PlayLeavesOnceForOneGameLayer) {
     StartPage* page = showPage();
     ASSERT_NE(page, nullptr);

@@ -105,6 +105,39 @@ TEST(GeneratedCharacter, StandsOneTileTallAtTheRunnersScaleWithItsFeetOnTheOrigi
     EXPECT_NEAR(b.lo.x + b.hi.x, 0.0f, 1e-3f) << "the character stands centred on x";
 }
 
+TEST(GeneratedCharacter, HeadSitsOnTheNeckInEveryAnimation) {
+    const LoadedBody& b = body();
+    const int neck = b.jointIndex("NECK");
+    const int headJoint = b.jointIndex("HEAD_CONTAINER");
+    for (const Animation& a : recipe().animations) {
+        std::string error;
+        const auto anim = loadAnimation(humanDir / a.file, b, error);
+        ASSERT_TRUE(anim) << error;
+        for (float t = 0; t <= anim->duration; t += anim->duration / 8) {
+            const std::vector<glm::mat4> joints = poseJoints(b, &*anim, t, true);
+            // The neck box in the head joint's frame: its top reaches just into the head.
+            const LoadedMesh skinned = skinBody(b, joints);
+            const glm::mat4 toHead = glm::inverse(joints[headJoint]);
+            Bounds neckBox;
+            for (std::size_t i = 0; i < skinned.positions.size(); ++i) {
+                if (b.skinJoints[b.mesh.joints[i].x] == neck && b.mesh.weights[i].x == 1.0f) {
+                    neckBox.add({glm::vec3(toHead * glm::vec4(skinned.positions[i], 1.0f))});
+                }
+            }
+            Bounds h;
+            h.add(head().positions);
+            ASSERT_LT(neckBox.lo.y, neckBox.hi.y) << a.name;
+            EXPECT_NEAR(h.lo.y, 0.0f, 1e-4f);
+            EXPECT_GT(neckBox.hi.y, h.lo.y) << a.name << " at " << t << ": the neck reaches into the head";
+            EXPECT_LT(neckBox.hi.y, h.lo.y + 1.0f) << a.name << " at " << t;
+            EXPECT_GT(neckBox.lo.x, h.lo.x) << "the neck lies under the head";
+            EXPECT_LT(neckBox.hi.x, h.hi.x);
+            EXPECT_GT(neckBox.lo.z, h.lo.z);
+            EXPECT_LT(neckBox.hi.z, h.hi.z);
+        }
+    }
+}
+
 TEST(GeneratedCharacter, FacesForwardAlongZ) {
     // The nose and the toes point towards +z; the back of the head reaches less far back.
     Bounds h;
