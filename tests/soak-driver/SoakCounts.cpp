@@ -1,6 +1,14 @@
 #include "SoakCounts.h"
 
+#include <malloc.h>
 #include <unistd.h>
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's own count (its header is not installed with every compiler package).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -32,6 +40,15 @@ int64_t residentMemoryBytes() {
     return residentPages * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
+int64_t heapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
+
 SoakCounts SoakCounts::now() {
     SoakCounts counts;
     counts.nodes = engine::Node::liveNodeCount();
@@ -45,6 +62,7 @@ SoakCounts SoakCounts::now() {
         counts.particles = liveParticles(scene);
     }
     counts.residentBytes = residentMemoryBytes();
+    counts.heapBytes = heapBytesInUse();
     return counts;
 }
 
@@ -57,5 +75,6 @@ SoakCounts SoakCounts::maxOf(const SoakCounts& a, const SoakCounts& b) {
     m.messages = std::max(a.messages, b.messages);
     m.particles = std::max(a.particles, b.particles);
     m.residentBytes = std::max(a.residentBytes, b.residentBytes);
+    m.heapBytes = std::max(a.heapBytes, b.heapBytes);
     return m;
 }

@@ -3,11 +3,15 @@
 // the built-in player tapping and swiping, and steps the frames itself through
 // Director::stepFrame with a simulated clock. Every --sample-every frames it reads the
 // counts (SoakCounts); every --screenshot-every frames it writes a picture of the next
-// frame in which the runner stands on screen. At the end it writes report.txt (maxima,
+// frame in which the runner stands on screen; every --stop-every frames it taps "STOP DEMO"
+// as a person does, so that the flow goes back to a new start page and the player starts
+// a new run even when it loses none. At the end it writes report.txt (maxima,
 // resident memory, levels, runs, pictures) and samples.csv into --out; with --check it
 // also holds the run to its limits and exits 1 when one is broken, naming it.
 // It draws for real (headless EGL) at a small size, so that the render path is soaked too;
 // --draw-every N draws only every Nth frame (and the frames of the pictures) to go faster.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <cstdlib>
@@ -29,6 +33,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/host/gl/Screenshot.h"
 #include "engine/render/Renderer.h"
@@ -60,6 +65,7 @@ struct Options {
     int64_t sampleEvery = 60;
     int64_t screenshotEvery = 36000;
     int64_t drawEvery = 1;
+    int64_t stopEvery = 18000;
     fs::path out;
     std::string resources = PEBBLE_RESOURCE_DIR;
     bool check = false;
@@ -67,8 +73,8 @@ struct Options {
 
 const char* const kUsage =
     "usage: pebble-soak --out DIR [--frames N] [--size WxH] [--sample-every N]\n"
-    "                   [--screenshot-every N] [--draw-every N] [--resources DIR]\n"
-    "                   [--check]\n";
+    "                   [--screenshot-every N] [--draw-every N] [--stop-every N]\n"
+    "                   [--resources DIR] [--check]\n";
 
 bool parsePositive(const char* text, int64_t* value) {
     char* end = nullptr;
@@ -93,6 +99,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         else if (arg == "--sample-every") ok = parsePositive(value, &options.sampleEvery);
         else if (arg == "--screenshot-every") ok = parsePositive(value, &options.screenshotEvery);
         else if (arg == "--draw-every") ok = parsePositive(value, &options.drawEvery);
+        else if (arg == "--stop-every") ok = parsePositive(value, &options.stopEvery);
         else if (arg == "--out") options.out = value;
         else if (arg == "--resources") options.resources = value;
         else if (arg == "--size") ok = std::sscanf(value, "%dx%d", &options.width, &options.height) == 2 &&
@@ -132,6 +139,12 @@ struct RunRecord {
     SoakCounts maximaSecondHalf;
     int64_t residentAtOneMinute = 0;
     int64_t residentAtEnd = 0;
+    int64_t heapAtOneMinute = 0;
+    int64_t heapAtEnd = 0;
+    // The least resident memory and heap of each minute: what stays once the screens that
+    // overlap while one replaces another (two screens alive for half a second) are gone.
+    std::vector<int64_t> leastResidentByMinute;
+    std::vector<int64_t> leastHeapByMinute;
     int64_t levelsReached = 0;         // "Player reach level" lines over the whole run
     int64_t levelsInLastTenth = 0;     // of them, in the last tenth of the frames
     int64_t highestLevel = 0;          // the highest level a run got to
@@ -155,6 +168,9 @@ public:
 
 private:
     void afterFrame(int64_t frame);
+    void tapStopDemo(int64_t frame);
+    static constexpr int kStopFinger = 7;
+    bool stopTapDown = false;
 
     const Options& options;
     engine::ManualClock clock;
@@ -177,7 +193,7 @@ bool SoakRun::start() {
         std::fprintf(stderr, "pebble-soak: cannot write into %s\n", options.out.c_str());
         return false;
     }
-    samples << "frame,nodes,objects,blocks,gameObjects,messages,particles,residentBytes\n";
+    samples << "frame,nodes,objects,blocks,gameObjects,messages,particles,residentBytes,heapBytes\n";
 
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(options.resources);
@@ -248,7 +264,25 @@ void SoakRun::run() {
     }
 }
 
+void SoakRun::tapStopDemo(int64_t frame) {
+    // "STOP DEMO" stands in the top-right corner of the design area; a finger down in one
+    // frame and up in the next, through the dispatcher as the host delivers touches.
+    const engine::Vec2 stopButton(1700.0f, 1005.0f);
+    engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
+    if (stopTapDown) {
+        dispatcher.queueTouch(engine::EventTouch::EventCode::Ended, kStopFinger, stopButton);
+        stopTapDown = false;
+        return;
+    }
+    const Game* game = AppData::getInstance()->game;
+    if (frame % options.stopEvery == 0 && game && game->getGameState() == Game::kStateRunning) {
+        dispatcher.queueTouch(engine::EventTouch::EventCode::Began, kStopFinger, stopButton);
+        stopTapDown = true;
+    }
+}
+
 void SoakRun::afterFrame(int64_t frame) {
+    tapStopDemo(frame);
     if (const Game* game = AppData::getInstance()->game) {
         if (game != lastGame) ++record.runs;
         if (game->getGameState() == Game::kStateOver && lastGameState != Game::kStateOver) ++record.gameOvers;
@@ -268,11 +302,22 @@ void SoakRun::afterFrame(int64_t frame) {
         SoakCounts& half = frame <= options.frames / 2 ? record.maximaFirstHalf : record.maximaSecondHalf;
         half = SoakCounts::maxOf(half, counts);
         if (frame > 3600) record.maximaAfterFirstMinute = SoakCounts::maxOf(record.maximaAfterFirstMinute, counts);
-        if (record.residentAtOneMinute == 0 && frame >= 3600) record.residentAtOneMinute = counts.residentBytes;
+        if (record.residentAtOneMinute == 0 && frame >= 3600) {
+            record.residentAtOneMinute = counts.residentBytes;
+            record.heapAtOneMinute = counts.heapBytes;
+        }
         record.residentAtEnd = counts.residentBytes;
+        record.heapAtEnd = counts.heapBytes;
+        const auto minute = static_cast<std::size_t>((frame - 1) / 3600);
+        if (record.leastResidentByMinute.size() <= minute) {
+            record.leastResidentByMinute.push_back(counts.residentBytes);
+            record.leastHeapByMinute.push_back(counts.heapBytes);
+        }
+        record.leastResidentByMinute[minute] = std::min(record.leastResidentByMinute[minute], counts.residentBytes);
+        record.leastHeapByMinute[minute] = std::min(record.leastHeapByMinute[minute], counts.heapBytes);
         samples << frame << ',' << counts.nodes << ',' << counts.objects << ',' << counts.blocks << ','
                 << counts.gameObjects << ',' << counts.messages << ',' << counts.particles << ','
-                << counts.residentBytes << '\n';
+                << counts.residentBytes << ',' << counts.heapBytes << '\n';
     }
 
     // A headless frame stays readable until the next one draws.
@@ -324,7 +369,14 @@ bool SoakRun::writeReport() const {
     std::snprintf(line, sizeof line, "resident MiB at one minute %.1f, max after it %.1f, at the end %.1f\n",
                   mebibytes(record.residentAtOneMinute), mebibytes(record.maximaAfterFirstMinute.residentBytes),
                   mebibytes(record.residentAtEnd));
-    report << line << "levels reached " << record.levelsReached << ", in the last tenth " << record.levelsInLastTenth
+    std::snprintf(line, sizeof line, "heap MiB at one minute %.1f, max after it %.1f, at the end %.1f\n",
+                  mebibytes(record.heapAtOneMinute), mebibytes(record.maximaAfterFirstMinute.heapBytes),
+                  mebibytes(record.heapAtEnd));
+    report << line << "least resident MiB by minute";
+    for (const int64_t bytes : record.leastResidentByMinute) report << " " << std::lround(mebibytes(bytes));
+    report << "\nleast heap MiB by minute";
+    for (const int64_t bytes : record.leastHeapByMinute) report << " " << std::lround(mebibytes(bytes));
+    report << "\nlevels reached " << record.levelsReached << ", in the last tenth " << record.levelsInLastTenth
            << ", highest " << record.highestLevel << "\n"
            << "runs " << record.runs << ", game overs " << record.gameOvers << "\n";
     for (const std::string& shot : record.screenshots) report << "screenshot " << shot << "\n";
@@ -341,8 +393,11 @@ std::vector<std::string> SoakRun::brokenLimits() const {
     // holds at most may differ from the first half's by chance (a burst of particles),
     // not climb.
     constexpr double kGrowthInSecondHalf = 1.25;
-    // Resident memory after the first minute: the allocator settles; a leak of a node a
-    // second would pass this within minutes.
+    // Memory, least in each minute, from the run's middle minute to its last: a leak grows
+    // with time, a cache or a high-water mark settles. Under AddressSanitizer the heap and
+    // resident memory take a few minutes and runs to settle (quarantine, allocator
+    // caches); a release build settles in the first minute.
+    constexpr int64_t kHeapGrowth = 8 * kMiB;
     constexpr int64_t kResidentGrowth = 24 * kMiB;
 
     std::vector<std::string> broken;
@@ -352,11 +407,16 @@ std::vector<std::string> SoakRun::brokenLimits() const {
     };
     limit(m.blocks <= kMaxBlocks, "blocks reached " + std::to_string(m.blocks));
     limit(m.messages <= kMaxMessages, "messages reached " + std::to_string(m.messages));
-    limit(record.residentAtOneMinute > 0, "resident memory was not read");
-    limit(record.maximaAfterFirstMinute.residentBytes - record.residentAtOneMinute <= kResidentGrowth,
-          "resident memory grew by " +
-              std::to_string(mebibytes(record.maximaAfterFirstMinute.residentBytes - record.residentAtOneMinute)) +
-              " MiB after the first minute");
+    const auto settled = [&](const std::vector<int64_t>& least, std::size_t fromMinute, int64_t growth,
+                             const char* what) {
+        if (least.empty()) return;
+        const int64_t from = least[std::min(fromMinute, least.size() - 1)];
+        limit(least.back() > 0, std::string(what) + " was not read");
+        limit(least.back() - from <= growth, std::string(what) + " grew by " +
+                                                 std::to_string(mebibytes(least.back() - from)) + " MiB from minute " +
+                                                 std::to_string(std::min(fromMinute, least.size() - 1) + 1) +
+                                                 " to the last");
+    };
     const auto bounded = [&](int64_t first, int64_t second, const char* what) {
         limit(static_cast<double>(second) <= static_cast<double>(first) * kGrowthInSecondHalf,
               std::string(what) + " climbed from " + std::to_string(first) + " in the first half to " +
@@ -368,8 +428,12 @@ std::vector<std::string> SoakRun::brokenLimits() const {
     bounded(first.objects, second.objects, "objects");
     bounded(first.gameObjects, second.gameObjects, "game objects");
     bounded(first.particles, second.particles, "particles");
+    const std::size_t middleMinute = record.leastHeapByMinute.size() / 2;
+    settled(record.leastHeapByMinute, middleMinute, kHeapGrowth, "the heap");
+    settled(record.leastResidentByMinute, middleMinute, kResidentGrowth, "resident memory");
     limit(record.levelsInLastTenth > 0, "no level was reached in the last tenth of the run");
-    limit(record.runs >= 1, "no run started");
+    limit(record.runs >= 1 + (options.frames - 1) / options.stopEvery,
+          "runs started: " + std::to_string(record.runs));
     limit(record.missedScreenshots.empty(), "a picture of the runner is missing");
     limit(static_cast<int64_t>(record.screenshots.size()) == options.frames / options.screenshotEvery,
           "pictures of the runner: " + std::to_string(record.screenshots.size()));
