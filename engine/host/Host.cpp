@@ -30,6 +30,7 @@
 #include "engine/host/LogFile.h"
 #include "engine/host/ScriptPlayer.h"
 #include "engine/host/SdlAudio.h"
+#include "engine/host/TextureMemoryReport.h"
 #include "engine/host/TreeDump.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/host/gl/Screenshot.h"
@@ -492,7 +493,10 @@ void HostSession::tearDown() {
             }
         }
     }
-    if (options.stats) std::fputs(timings.report().c_str(), stdout);
+    if (options.stats) {
+        std::fputs(timings.report().c_str(), stdout);
+        std::fputs(textureMemoryReport(TextureCache::getMemoryUsage()).c_str(), stdout);
+    }
     Director& director = Director::getInstance();
     // The scene goes first, then the caches, while the backend can still free what they
     // hold on the GPU.

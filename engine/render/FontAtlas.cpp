@@ -61,6 +61,16 @@ bool reportOnce(std::string_view name) {
     return reported.emplace(name).second;
 }
 
+// A blank coverage texture for an atlas (autoreleased).
+Texture2D* makeAtlasTexture(int width, int height, const std::string& fontPath, int pixelSize) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.format = PixelFormat::R8;
+    image.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    return Texture2D::createWithImage(std::move(image), "font:" + fontPath + '@' + std::to_string(pixelSize));
+}
+
 }  // namespace
 
 struct FontAtlas::Impl {
@@ -137,9 +147,7 @@ Ref<FontAtlas> FontAtlas::acquire(std::string_view fontFile, int pixelSize, int 
     atlas->lineHeight = float(face->size->metrics.height) / 64.0f;
     atlas->atlasWidth = kInitialAtlasSize;
     atlas->atlasHeight = kInitialAtlasSize;
-    atlas->pixels.width = kInitialAtlasSize;
-    atlas->pixels.height = kInitialAtlasSize;
-    atlas->pixels.pixels.assign(std::size_t(kInitialAtlasSize) * kInitialAtlasSize * 4, 0);
+    atlas->texture.reset(makeAtlasTexture(kInitialAtlasSize, kInitialAtlasSize, fullPath, pixelSize));
     liveAtlases()[key] = atlas;
     return result;
 }
@@ -209,6 +217,14 @@ const FontAtlas::Glyph* FontAtlas::rasterise(uint32_t glyphIndex, bool outline) 
     }
     if (!loaded || FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
         if (image) FT_Done_Glyph(image);
+        // Glyph 0 (no glyph for the character) draws nothing by design; others failing
+        // means the file lacks what its tables promise.
+        if (glyphIndex != 0 && reportOnce(fontPath + "|glyphs")) {
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("glyphs of %s cannot be loaded (the file is truncated or damaged); "
+                                    "text in it is drawn without them",
+                                    fontPath));
+        }
         // A glyph FreeType cannot draw shows as nothing rather than failing the text.
         return &table.emplace(glyphIndex, glyph).first->second;
     }
@@ -230,15 +246,12 @@ const FontAtlas::Glyph* FontAtlas::rasterise(uint32_t glyphIndex, bool outline) 
             }
             return nullptr;
         }
+        std::vector<uint8_t>& pixels = texture->editImage().pixels;
         for (int row = 0; row < glyph.height; ++row) {
             const unsigned char* source = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
-            uint8_t* target = &pixels.pixels[(std::size_t(glyph.y + row) * atlasWidth + glyph.x) * 4];
-            for (int column = 0; column < glyph.width; ++column) {
-                const uint8_t coverage = source[column];
-                std::memset(target + column * 4, coverage, 4);
-            }
+            std::memcpy(&pixels[std::size_t(glyph.y + row) * atlasWidth + glyph.x], source, std::size_t(glyph.width));
         }
-        ++version;
+        texture->markRowsChanged(glyph.y, glyph.height);
     }
     FT_Done_Glyph(image);
     return &table.emplace(glyphIndex, glyph).first->second;
@@ -272,28 +285,20 @@ bool FontAtlas::grow() {
     const int newWidth = taller ? atlasWidth : atlasWidth * 2;
     const int newHeight = taller ? atlasHeight * 2 : atlasHeight;
     if (newWidth > kMaxAtlasSize || newHeight > kMaxAtlasSize) return false;
-    std::vector<uint8_t> grown(std::size_t(newWidth) * newHeight * 4, 0);
+    Texture2D* grown = makeAtlasTexture(newWidth, newHeight, fontPath, pixelSize);
+    const std::vector<uint8_t>& from = texture->getImage().pixels;
+    std::vector<uint8_t>& to = grown->editImage().pixels;
     for (int row = 0; row < atlasHeight; ++row) {
-        std::memcpy(&grown[std::size_t(row) * newWidth * 4], &pixels.pixels[std::size_t(row) * atlasWidth * 4],
-                    std::size_t(atlasWidth) * 4);
+        std::memcpy(&to[std::size_t(row) * newWidth], &from[std::size_t(row) * atlasWidth], std::size_t(atlasWidth));
     }
-    pixels.pixels = std::move(grown);
-    pixels.width = atlasWidth = newWidth;
-    pixels.height = atlasHeight = newHeight;
+    // Queued draws of this frame may still point at the old texture.
+    texture->retain();
+    texture->autorelease();
+    texture.reset(grown);
+    atlasWidth = newWidth;
+    atlasHeight = newHeight;
     ++version;
     return true;
-}
-
-Texture2D* FontAtlas::getTexture() {
-    if (texture && textureVersion == version) return texture.get();
-    if (texture) {
-        texture->retain();
-        texture->autorelease();
-    }
-    Texture2D* made = Texture2D::createWithImage(pixels, "font:" + fontPath + '@' + std::to_string(pixelSize));
-    texture.reset(made);
-    textureVersion = version;
-    return texture.get();
 }
 
 }  // namespace engine

@@ -21,6 +21,7 @@ public:
     void endFrame() override;
     void bindTarget(uint64_t target) override { currentTarget = target; }
     void clear(Color4F color, bool clearColor, bool clearDepthStencil) override;
+    void setFrameViewport(const Rect& pixels) override { frameViewport = pixels; }
 
     void prepareTexture(Texture2D& texture) override;
     void releaseTexture(uint64_t handle) override;
@@ -41,6 +42,8 @@ public:
     uint64_t getDrawCount() const { return draws; }
     uint64_t getVertexCount() const { return verticesDrawn; }
     uint64_t getClearCount() const { return clears; }
+    uint64_t getDepthClearCount() const { return depthClears; }
+    const Rect& getFrameViewport() const { return frameViewport; }
     uint64_t getUploadCount() const { return uploads; }
     int getFrameWidth() const { return frameWidth; }
     int getFrameHeight() const { return frameHeight; }
@@ -56,6 +59,8 @@ private:
     uint64_t draws = 0;
     uint64_t verticesDrawn = 0;
     uint64_t clears = 0;
+    uint64_t depthClears = 0;
+    Rect frameViewport;
     uint64_t uploads = 0;
     int frameWidth = 0;
     int frameHeight = 0;
