@@ -61,6 +61,26 @@ bool reportOnce(std::string_view name) {
     return reported.emplace(name).second;
 }
 
+// Where the tables of a TrueType or OpenType file end by its own table directory; 0 when
+// the file is no such file (collections and others are left to FreeType). FreeType opens
+// a file cut short and then gives every glyph past the cut as an empty one.
+std::size_t declaredEnd(const std::vector<uint8_t>& bytes) {
+    auto read32 = [&bytes](std::size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+               uint32_t(bytes[at + 3]);
+    };
+    if (bytes.size() < 12) return 0;
+    const uint32_t version = read32(0);
+    if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ && version != 0x74727565u /* true */) return 0;
+    const std::size_t tables = std::size_t(bytes[4]) << 8 | bytes[5];
+    std::size_t end = 12 + tables * 16;
+    for (std::size_t i = 0; i < tables && 12 + i * 16 + 16 <= bytes.size(); ++i) {
+        const std::size_t record = 12 + i * 16;
+        end = std::max(end, std::size_t(read32(record + 8)) + read32(record + 12));
+    }
+    return end;
+}
+
 // A blank coverage texture for an atlas (autoreleased).
 Texture2D* makeAtlasTexture(int width, int height, const std::string& fontPath, int pixelSize) {
     Image image;
@@ -117,6 +137,11 @@ Ref<FontAtlas> FontAtlas::acquire(std::string_view fontFile, int pixelSize, int 
                        formatString("%s is not a TrueType font", fontFile));
         }
         return nullptr;
+    }
+    if (const std::size_t end = declaredEnd(*bytes); end > bytes->size() && reportOnce(fullPath + "|glyphs")) {
+        androidLog(LogPriority::Error, kLogTag,
+                   formatString("%s is truncated (%zu of its %zu bytes); glyphs past the cut are not drawn",
+                                fontFile, bytes->size(), end));
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
         FT_Done_Face(face);
