@@ -15,6 +15,9 @@ namespace engine {
 
 namespace {
 
+// Nodes whose global z is not 0.
+int globalZNodes = 0;
+
 // Index arithmetic of one batch is 16-bit.
 constexpr std::size_t kMaxBatchVertices = 65536;
 
@@ -388,6 +391,10 @@ Renderer::~Renderer() {
     if (renderers.empty()) Texture2D::setReleaseHook(nullptr);
 }
 
+void Renderer::countGlobalZNode(int delta) { globalZNodes += delta; }
+
+int Renderer::globalZNodeCount() { return globalZNodes; }
+
 void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor) {
     beginFrame(widthPixels, heightPixels, clearColor, Rect(0.0f, 0.0f, float(widthPixels), float(heightPixels)));
 }
@@ -395,6 +402,7 @@ void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor)
 void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor, const Rect& viewportPixels) {
     impl->clearBatches();
     impl->depthCleared = false;
+    orderByGlobalZ = globalZNodes > 0;
     currentFrame = FrameStats{};
     backend->setFrameViewport(viewportPixels);
     backend->beginFrame(widthPixels, heightPixels);
@@ -425,11 +433,16 @@ void Renderer::beginPass(const glm::mat4& viewProjection, uint16_t cameraFlag) {
     impl->setViewProjection(viewProjection);
     currentCameraFlag = cameraFlag;
     impl->depthCleared = false;
+    orderByGlobalZ = globalZNodes > 0;
 }
 
 void Renderer::endPass() { flush(); }
 
 void Renderer::addQuad(const QuadCommand& quad) {
+    if (holdsBack()) {
+        globalZQueue.addQuad(currentGlobalZ, quad);
+        return;
+    }
     ScreenBounds bounds;
     if (!impl->clip(quad.vertices, 4, bounds)) {
         ++currentFrame.culledCommands;
@@ -470,6 +483,11 @@ void Renderer::addQuads(Texture2D* texture, BlendFunc blend, const Vertex* verti
         androidLog(LogPriority::Error, "engine", "Renderer: a run of too many quads was dropped");
         return;
     }
+    if (holdsBack()) {
+        globalZQueue.addTriangles(currentGlobalZ, texture, 0, blend, vertices, quadCount * 4, impl->quadPattern.data(),
+                                  quadCount * 6);
+        return;
+    }
     ScreenBounds bounds;
     if (!impl->clip(vertices, quadCount * 4, bounds)) {
         ++currentFrame.culledCommands;
@@ -502,6 +520,11 @@ void Renderer::addTriangles(Texture2D* texture, uint64_t program, BlendFunc blen
     if (vertices == nullptr || indices == nullptr || vertexCount > kMaxBatchVertices || indexCount % 3 != 0) {
         assert(false && "addTriangles: bad geometry");
         androidLog(LogPriority::Error, "engine", "Renderer: triangles with bad geometry were dropped");
+        return;
+    }
+    if (holdsBack()) {
+        // Indices are checked when the command comes back.
+        globalZQueue.addTriangles(currentGlobalZ, texture, program, blend, vertices, vertexCount, indices, indexCount);
         return;
     }
     for (std::size_t i = 0; i < indexCount; ++i) {
@@ -540,6 +563,10 @@ void Renderer::addLines(const Vertex* vertices, std::size_t vertexCount, float l
         androidLog(LogPriority::Error, "engine", "Renderer: too many line vertices; dropped");
         return;
     }
+    if (holdsBack()) {
+        globalZQueue.addLines(currentGlobalZ, vertices, vertexCount, lineWidth);
+        return;
+    }
     // Bounds of the whole plane: lines join only the open batch, and nothing later moves
     // back past them.
     Impl::State state;
@@ -556,6 +583,10 @@ void Renderer::addLines(const Vertex* vertices, std::size_t vertexCount, float l
 
 void Renderer::addCustom(std::function<void(Renderer&)> work) {
     if (!work) return;
+    if (holdsBack()) {
+        globalZQueue.addCustom(currentGlobalZ, std::move(work));
+        return;
+    }
     // Everything queued before it reaches the backend first; the work may queue and flush
     // commands of its own (render targets do).
     flush();
@@ -563,6 +594,8 @@ void Renderer::addCustom(std::function<void(Renderer&)> work) {
 }
 
 void Renderer::flush() {
+    // Held-back commands come back through the add calls, ordered, then draw below.
+    if (!globalZQueue.empty() && !globalZQueue.isReplaying()) globalZQueue.replay(*this);
     if (impl->batchCount == 0) return;
     for (std::size_t i = 0; i < impl->batchCount; ++i) {
         Impl::Batch& b = impl->batches[i];
