@@ -160,8 +160,6 @@ struct Renderer::Impl {
     // 0, 1, 2, 2, 1, 3 for every quad of the largest batch: the indices of quad batches.
     std::vector<uint16_t> quadPattern;
 
-    // Depth and stencil of the current pass were cleared.
-    bool depthCleared = false;
 
     // Batches of the current pass are the first `batchCount`; the slots keep their
     // storage when cleared, so a steady frame allocates nothing.
@@ -401,7 +399,7 @@ void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor)
 
 void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor, const Rect& viewportPixels) {
     impl->clearBatches();
-    impl->depthCleared = false;
+    depthClearedInPass = false;
     orderByGlobalZ = globalZNodes > 0;
     currentFrame = FrameStats{};
     backend->setFrameViewport(viewportPixels);
@@ -409,15 +407,6 @@ void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor,
     backend->bindTarget(0);
     // The whole frame, border included. Depth waits for a pass that needs it.
     backend->clear(clearColor, true, false);
-}
-
-void Renderer::needDepth() {
-    if (impl->depthCleared) return;
-    // What is queued was meant to be drawn before the clear.
-    flush();
-    backend->clear(Color4F{}, false, true);
-    impl->depthCleared = true;
-    ++currentFrame.depthClears;
 }
 
 void Renderer::endFrame() {
@@ -432,7 +421,7 @@ void Renderer::beginPass(const glm::mat4& viewProjection, uint16_t cameraFlag) {
     currentViewProjection = viewProjection;
     impl->setViewProjection(viewProjection);
     currentCameraFlag = cameraFlag;
-    impl->depthCleared = false;
+    depthClearedInPass = false;
     orderByGlobalZ = globalZNodes > 0;
 }
 
@@ -591,6 +580,30 @@ void Renderer::addCustom(std::function<void(Renderer&)> work) {
     // commands of its own (render targets do).
     flush();
     work(*this);
+}
+
+void Renderer::drawMesh(const MeshDraw& draw) {
+    flush();
+    if (draw.texture != nullptr) {
+        const uint64_t before = draw.texture->getBackendHandle();
+        backend->prepareTexture(*draw.texture);
+        const uint64_t after = draw.texture->getBackendHandle();
+        if (before == 0 && after != 0) impl->uploaded[after] = draw.texture;
+    }
+    backend->drawMesh(draw);
+    ++currentFrame.drawCalls;
+    currentFrame.vertices += draw.indexCount;
+}
+
+void Renderer::clearDepth() {
+    flush();
+    backend->clear({}, false, true);
+    depthClearedInPass = true;
+    ++currentFrame.depthClears;
+}
+
+void Renderer::needDepth() {
+    if (!depthClearedInPass) clearDepth();
 }
 
 void Renderer::flush() {

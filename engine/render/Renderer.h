@@ -7,7 +7,7 @@
 // after that batch, so the result is always the picture in-order drawing gives. It
 // counts draw calls, vertices, culled commands and depth clears per frame for --stats.
 // The frame is drawn into the view's viewport; the border around it keeps the clear
-// colour. Depth and stencil are cleared only for a pass that asks for them (needDepth).
+// colour. Depth and stencil are cleared only for 3D work that asks (needDepth, clearDepth).
 // Global z: while some node has a global z other than 0, the commands of a pass are held
 // back and drawn at its end lowest global z first, ties in the order they came.
 // It does not sort by depth, and never reorders overlapping commands: custom commands
@@ -44,7 +44,7 @@ struct FrameStats {
     uint32_t drawCalls = 0;
     uint32_t vertices = 0;
     uint32_t culledCommands = 0;  // quads and triangle runs dropped as wholly off view
-    uint32_t depthClears = 0;     // passes that cleared depth and stencil
+    uint32_t depthClears = 0;     // clears of depth and stencil (needDepth, clearDepth)
 };
 
 class Renderer {
@@ -92,10 +92,14 @@ public:
     // it runs when the pass is flushed, after this call returns: capture by value.
     void addCustom(std::function<void(Renderer&)> work);
 
-    // For work that draws with depth testing (3D models, from a custom command): clears
-    // depth and stencil of the bound target, once per pass however often it is called.
-    // 2D passes never call it, so a frame without 3D clears colour alone.
+    // 3D draws, from inside a custom command. A mesh draw goes straight to the backend
+    // (what was queued before it is drawn first) and counts as a draw call.
+    void drawMesh(const MeshDraw& draw);
+    // Depth for 3D work: needDepth clears the bound target's depth on its first call in
+    // a camera pass (models that share the pass's depth); clearDepth clears it now, so
+    // that what follows is depth-tested against itself only (a model among 2D nodes).
     void needDepth();
+    void clearDepth();
 
     // Flushes the queued commands of the current pass to the backend.
     void flush();
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<RenderBackend> backend;
     glm::mat4 currentViewProjection{1.0f};
     uint16_t currentCameraFlag = 1;
+    bool depthClearedInPass = false;
     FrameStats currentFrame;
     FrameStats lastFrame;
     float currentGlobalZ = 0.0f;

@@ -250,6 +250,7 @@ bool Gles3Backend::initialise(std::string* error) {
 Gles3Backend::~Gles3Backend() {
     forgetBackendResources(*this);
     if (!surface || !surface->makeCurrent()) return;
+    releaseMeshResources();
     for (auto& [name, program] : programs) glDeleteProgram(name);
     for (auto& [framebuffer, target] : targets) {
         glDeleteFramebuffers(1, &framebuffer);
@@ -596,6 +597,10 @@ Gles3Backend::ProgramInfo& Gles3Backend::programFor(uint64_t handle) {
     }
     // 0, or a program of an earlier backend that was not rebuilt: the standard one.
     return *programs.at(defaultProgram);
+}
+
+void Gles3Backend::forgetUniformValues(uint32_t program) {
+    if (auto found = programs.find(program); found != programs.end()) found->second->forgetValues();
 }
 
 uint64_t Gles3Backend::createTarget(Texture2D& colour, bool depthStencil) {
