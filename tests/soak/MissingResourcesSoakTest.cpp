@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -42,6 +43,8 @@ struct Case {
     const char* name;
     const char* resources;  // relative to the run's folder
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class MissingResourcesSoak : public testing::TestWithParam<Case> {};
 
