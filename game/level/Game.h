@@ -20,6 +20,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/DrawNode.h"
@@ -238,6 +239,7 @@ private:
     float speedFactor = 1.0f;
     float targetSpeedFactor = 1.0f;
     engine::Ref<engine::EventListenerTouchAllAtOnce> touchListener;
+    engine::Ref<engine::EventListenerKeyboard> backKeyListener;  // the back key leaves the run
     std::map<int, int64_t> touchStartTimes;  // touch id → start, milliseconds
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons
