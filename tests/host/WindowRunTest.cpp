@@ -103,7 +103,11 @@ protected:
 };
 
 TEST_F(WindowRun, ArrowsAndMouseDragsSwipeEscapeLeavesAndTheRecordingPlaysAgain) {
-    game = spawnShell("cd '" + dir.string() + "' && DISPLAY=" + display + " SDL_AUDIODRIVER=dummy exec '" PEBBLE_BIN_DIR
+    // The window's libraries (X11, D-Bus, the GL driver) keep allocations at exit that the
+    // leak checker of an asan build reports through stacks it cannot walk; the window
+    // run leaves leaks to the headless replay below, which runs the same game code.
+    game = spawnShell("cd '" + dir.string() + "' && DISPLAY=" + display +
+                      " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" exec '" PEBBLE_BIN_DIR
                       "/pebble-hoppers' --start game --size 640x360 --record played.script --writable writable "
                       ">stdout.txt 2>stderr.txt");
     ASSERT_GT(game, 0);
