@@ -220,7 +220,8 @@ TEST_F(HostRun, ARecordedAutoplayRunPlaysAgainWithoutThePlayer) {
 }
 
 // Same seed, same script: the same tree and the same picture, byte for byte, frame by
-// frame (coin bursts come from the seeded generator).
+// frame, with the runner's animation and its dust (particles from the seeded generator)
+// in them.
 TEST_F(HostRun, TheSameSeedAndScriptGiveTheSameBytes) {
     std::ofstream(dir / "input.txt") << "250 swipe up\n330 swipe down\n420 tap 960 540\n";
     for (const char* copy : {"a", "b"}) {
@@ -241,6 +242,13 @@ TEST_F(HostRun, TheSameSeedAndScriptGiveTheSameBytes) {
         ASSERT_FALSE(first.empty());
         EXPECT_TRUE(first == readFile(dir / "b" / name)) << "the runs differ";
     }
+    const std::string tree = readFile(dir / "a" / "tree-900.json");
+    EXPECT_NE(tree.find("\"animation\":\"3d/human/animations/run.c3b\""), std::string::npos) << "no running runner";
+    const std::size_t dust = tree.find("\"type\":\"ParticleSystem\"");
+    ASSERT_NE(dust, std::string::npos);
+    const std::size_t live = tree.find("\"particles\":", dust);
+    ASSERT_NE(live, std::string::npos);
+    EXPECT_NE(tree[live + 12], '0') << "no live particles: " << tree.substr(dust, 400);
 }
 
 TEST_F(HostRun, ARecordingThatWouldOverwriteTheRunsOwnFilesOrCannotBeWrittenIsRefused) {
