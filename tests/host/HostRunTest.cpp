@@ -36,7 +36,7 @@ protected:
 
     // Runs the program in `dir` with `args`; returns its exit code, keeps its stderr.
     int run(const std::string& args, const std::string& environment = "") {
-        const std::string command = "cd '" + dir.string() + "' && " + environment + " '" PEBBLE_BIN_DIR
+        const std::string command = "cd '" + dir.string() + "' && " + environment + " " PEBBLE_TEST_EMULATOR " '" PEBBLE_BIN_DIR
                                     "/pebble-hoppers' " + args + " --writable writable >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
         stderrText = readFile(dir / "stderr.txt");
