@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/core/Plist.h"
+#include "engine/core/ZipArchive.h"
 
 namespace engine {
 
@@ -105,6 +106,8 @@ bool writeAll(int fd, std::string_view contents) {
 
 FileUtils::FileUtils() : writablePath(defaultWritablePath()) {}
 
+FileUtils::~FileUtils() = default;
+
 FileUtils& FileUtils::getInstance() {
     static FileUtils instance;
     return instance;
@@ -112,6 +115,10 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::setResourceRoot(std::string path) {
     resourceRoot = path.empty() ? std::string(".") : std::move(path);
+    rootArchive.reset();
+    std::error_code ec;
+    // A file as the root is an archive; one that cannot be opened leaves no root files.
+    if (fs::is_regular_file(resourceRoot, ec)) rootArchive = ZipArchive::open(resourceRoot);
     clearCache();
 }
 
@@ -159,23 +166,30 @@ bool FileUtils::isSafeRelativeName(std::string_view name) {
 std::string FileUtils::resolve(const std::string& name) const {
     const fs::path root(resourceRoot);
     const std::vector<fs::path> bases = trustedBases(resourceRoot, writablePath, searchPaths);
+    const auto onDisk = [&bases](const fs::path& candidate) {
+        return isTrustedFile(candidate, bases) ? candidate.lexically_normal().string() : std::string();
+    };
+    // Relative places lie under the root: inside the archive when the root is one.
+    const auto underRoot = [&](const fs::path& relative) {
+        if (!rootArchive) return onDisk(root / relative);
+        const std::string entry = relative.generic_string();
+        return rootArchive->hasFile(entry) ? rootArchive->fullPathOf(entry) : std::string();
+    };
 
-    std::vector<fs::path> candidates;
-    candidates.reserve(searchPaths.size() + 1);
     for (const std::string& searchPath : searchPaths) {
         const fs::path base(searchPath);
-        candidates.push_back(base.is_absolute() ? base / name : root / base / name);
+        std::string found = base.is_absolute() ? onDisk(base / name) : underRoot(base / name);
+        if (!found.empty()) return found;
     }
-    candidates.push_back(root / name);
-
-    for (const fs::path& candidate : candidates) {
-        if (isTrustedFile(candidate, bases)) return candidate.lexically_normal().string();
-    }
-    return std::string();
+    return underRoot(name);
 }
 
 std::string FileUtils::fullPathBesideFile(std::string_view name, std::string_view resolvedFile) const {
     if (resolvedFile.empty() || !isSafeRelativeName(name)) return std::string();
+    if (const auto entry = rootArchive ? rootArchive->entryOf(resolvedFile) : std::nullopt) {
+        const std::string beside = (fs::path(*entry).parent_path() / normalizeSeparators(name)).generic_string();
+        return rootArchive->hasFile(beside) ? rootArchive->fullPathOf(beside) : std::string();
+    }
     const fs::path candidate = fs::path(resolvedFile).parent_path() / normalizeSeparators(name);
     if (!isTrustedFile(candidate, trustedBases(resourceRoot, writablePath, searchPaths))) {
         return std::string();
@@ -195,8 +209,15 @@ std::string FileUtils::fullPathForFilename(std::string_view name) const {
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
 
 std::string FileUtils::getStringFromFile(std::string_view name) const {
-    const std::string path = fullPathForFilename(name);
-    if (path.empty()) return std::string();
+    return getStringFromFullPath(fullPathForFilename(name));
+}
+
+std::string FileUtils::getStringFromFullPath(std::string_view fullPath) const {
+    if (fullPath.empty()) return std::string();
+    if (const auto entry = rootArchive ? rootArchive->entryOf(fullPath) : std::nullopt) {
+        return rootArchive->read(*entry).value_or(std::string());
+    }
+    const std::string path(fullPath);
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::string();
     std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,17 +4,26 @@
 // missing. Search paths are set by code (trusted) and may be absolute; every resolved file,
 // symlinks followed, must lie inside the resource root, the writable directory or one of
 // the absolute search paths.
+//
+// The resource root is a folder or a zip archive (a phone's package ships its assets in
+// one). With an archive, the root and the relative search paths are looked up inside it
+// under the same rules; absolute search paths and the writable directory stay folders.
+// A file in the archive has the full path "<archive>/<entry>". An archive that cannot be
+// opened is logged once and behaves like an empty folder.
 #pragma once
 
 #include "engine/core/Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
+
+class ZipArchive;
 
 class FileUtils {
 public:
@@ -45,6 +54,9 @@ public:
 
     // File contents; empty when the file is missing, refused or unreadable.
     std::string getStringFromFile(std::string_view name) const;
+    // Contents of the file at a full path this class returned, in the archive or on disk;
+    // empty when it cannot be read.
+    std::string getStringFromFullPath(std::string_view fullPath) const;
     std::vector<uint8_t> getDataFromFile(std::string_view name) const;
     ValueMap getValueMapFromFile(std::string_view name) const;
     ValueVector getValueVectorFromFile(std::string_view name) const;
@@ -58,11 +70,13 @@ public:
 
 private:
     FileUtils();
+    ~FileUtils();
     void clearCache() { fullPathCache.clear(); }
     // The file for `name` (already checked and with '/' separators), or "".
     std::string resolve(const std::string& name) const;
 
     std::string resourceRoot = ".";
+    std::unique_ptr<ZipArchive> rootArchive;  // when the resource root is an archive file
     std::vector<std::string> searchPaths;
     std::string writablePath;
     // Resolved names; only hits are kept, so a file that appears later is still found.
