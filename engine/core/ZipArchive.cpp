@@ -3,7 +3,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -118,6 +117,14 @@ void ZipArchive::indexFiles() {
             files.emplace(*name, static_cast<uint64_t>(i));  // the first of two equal names wins
         }
     }
+}
+
+std::vector<std::string> ZipArchive::fileNames() const {
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const auto& [name, index] : files) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool ZipArchive::hasFile(std::string_view name) const {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct zip;
 
@@ -35,7 +36,8 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     const std::string& getPath() const { return path; }
-    std::size_t fileCount() const { return files.size(); }
+    // The names of every file, sorted.
+    std::vector<std::string> fileNames() const;
 
     // True when the archive holds a file (not a folder) by that name.
     bool hasFile(std::string_view name) const;

@@ -53,7 +53,8 @@ TEST_F(ZipArchiveTest, ReadsFilesByNameAndTellsThemFromFolders) {
                                       {"empty.txt", ""},
                                       {"big.bin", big}});
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(archive->fileCount(), 5u) << "the folder entry is not a file";
+    EXPECT_EQ(archive->fileNames(), (std::vector<std::string>{"a.txt", "big.bin", "empty.txt", "sub/b.txt", "win/c.txt"}))
+        << "the folder entry is not a file";
     EXPECT_EQ(archive->read("a.txt"), "root");
     EXPECT_EQ(archive->read("sub/b.txt"), "in sub");
     EXPECT_EQ(archive->read("sub/./b.txt"), "in sub");
@@ -82,7 +83,7 @@ TEST_F(ZipArchiveTest, NamesThatClimbOutAreNeverFound) {
                                       {"sub/../../up.txt", "up"},
                                       {"C:\\drive.txt", "drive"}});
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(archive->fileCount(), 1u);
+    EXPECT_EQ(archive->fileNames(), std::vector<std::string>{"a.txt"});
     for (const char* name : {"../evil.txt", "evil.txt", "/abs.txt", "abs.txt", "up.txt", "../up.txt",
                              "C:\\drive.txt", "drive.txt", "/a.txt", "\\a.txt", "../a.txt",
                              "sub/../../a.txt", "", ".", "./"}) {
