@@ -1,8 +1,10 @@
 // The game layer's running frame (Game::updateRunningGame) on a busy track: a long flat
 // level of one-tile blocks, so that some fifty blocks are live and one is placed and one
-// dropped every few frames. No drawing. Reports µs per frame and heap allocations per
-// frame, overall and in the quiet frames that placed or dropped no block and read no level
-// file (those should allocate nothing).
+// dropped every few frames, every fourth block carrying an obstacle and a coin out of the
+// runner's reach, and a runner whose shapes are tested against them all. No drawing.
+// Reports µs per frame and heap allocations per frame, overall and in the quiet frames
+// that placed or dropped no block or object, activated no block (which starts a tint) and
+// read no level file (those should allocate nothing).
 // Allocations are counted by bench/support/AllocationCounter.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,8 @@
 #include "engine/render/null/NullBackend.h"
 #include "game/app/AppScene.h"
 #include "game/level/Game.h"
+#include "game/objects/AppData.h"
+#include "game/objects/GameObject.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -39,9 +43,33 @@ std::string busyLevel(int blocks) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>settings</key><dict>"
         "<key>speed</key><real>1000</real></dict><key>world</key><array>";
-    for (int i = 0; i < blocks; ++i) xml += "<dict><key>width</key><integer>1</integer></dict>";
+    // The rock hangs 400 px up and the coin three tiles up: the runner passes under both.
+    const std::string objects =
+        "<key>objects</key><array>"
+        "<dict><key>type</key><string>obstacle</string><key>id</key><string>rock</string>"
+        "<key>x</key><real>0.5</real><key>y</key><real>400</real></dict>"
+        "<dict><key>type</key><string>pickup</string><key>id</key><string>coin</string>"
+        "<key>x</key><real>0.5</real><key>y</key><real>3</real></dict></array>";
+    for (int i = 0; i < blocks; ++i) {
+        xml += "<dict><key>width</key><integer>1</integer>" + (i % 4 == 0 ? objects : std::string()) + "</dict>";
+    }
     return xml + "</array></dict></plist>\n";
 }
+
+// The runner as far as the frame needs it: the shipped runner's shapes at x = 0.
+class BenchRunner : public GameObject {
+public:
+    static BenchRunner* create() {
+        auto* runner = new BenchRunner();
+        runner->init();
+        GameRunner::Parameters parameters = AppData::getInstance()->getRunnerParameters("indi");
+        runner->setupCollisions(parameters.collisions, parameters.bounds);
+        runner->autorelease();
+        return runner;
+    }
+    void update(float) override { updateCollisions(); }
+    using GameObject::update;
+};
 
 void BM_GameUpdateRunningGame(benchmark::State& state) {
     engine::setStderrLogging(false);
@@ -53,6 +81,10 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
     std::error_code copyError;
     fs::copy_file(resources / "fonts/LilitaOne.ttf", root / "fonts/LilitaOne.ttf", fs::copy_options::overwrite_existing,
                   copyError);
+    fs::create_directories(root / "settings");
+    for (const char* settings : {"settings/obstacles.xml", "settings/pickups.xml", "settings/runners.xml"}) {
+        if (!copyError) fs::copy_file(resources / settings, root / settings, fs::copy_options::overwrite_existing, copyError);
+    }
     if (copyError) {
         fs::remove_all(root);
         state.SkipWithError(("no built resources at " + resources.string() + ": build pebble-resources first").c_str());
@@ -75,6 +107,7 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
 
     engine::Ref<Game> game(Game::createGameLayer());
     scene->addChild(game.get(), 1);
+    game->setRunner(BenchRunner::create());
     const float dt = 1.0f / 60.0f;
     // Fill the track first: the first frames place three window widths of blocks.
     for (int i = 0; i < 120; ++i) game->updateRunningGame(dt);
@@ -88,13 +121,16 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
         const int64_t placedBefore = game->getLevelBuilder().nextIndex;
         const std::size_t recordsBefore = game->getLevelBuilder().records.size();
         const std::size_t blocksBefore = game->getBlocks().size();
+        const std::size_t objectsBefore = game->getObjects().size();
+        const GameBlock* activeBefore = game->getActiveBlock();
         const long long before = bench::heapAllocations();
         game->updateRunningGame(dt);
         const long long used = bench::heapAllocations() - before;
         ++frames;
         total += used;
         if (game->getLevelBuilder().nextIndex == placedBefore &&
-            game->getLevelBuilder().records.size() == recordsBefore && game->getBlocks().size() == blocksBefore) {
+            game->getLevelBuilder().records.size() == recordsBefore && game->getBlocks().size() == blocksBefore &&
+            game->getObjects().size() == objectsBefore && game->getActiveBlock() == activeBefore) {
             ++quietFrames;
             quietAllocations += used;
         }
@@ -105,6 +141,7 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
         }
     }
     state.counters["live_blocks"] = static_cast<double>(game->getBlocks().size());
+    state.counters["live_objects"] = static_cast<double>(game->getObjects().size());
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(total) / static_cast<double>(frames) : 0.0;
     state.counters["allocs_per_quiet_frame"] =
         quietFrames > 0 ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;

@@ -1,7 +1,7 @@
 // LaunchOptions: how the host asks the game to start: straight into a run or through the
-// splash, with or without the built-in player, and the random seed it used. The host
-// fills the record before the game launches; the game reads it and decides what each
-// option means. It carries no behaviour of its own.
+// splash, with or without the built-in player and collision drawing, and the random seed
+// it used. The host fills the record before the game launches; the game reads it and
+// decides what each option means. It carries no behaviour of its own.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ struct LaunchOptions {
 
     Start start = Start::Splash;
     bool autoplay = false;  // the built-in player swipes and taps
+    bool debugCollisions = false;  // the game draws its placed collision shapes
     uint64_t seed = 1;      // the seed of engine::random() (the generator's own default)
 
     // The record of this process (defaults until the host fills it).

@@ -126,6 +126,7 @@ const std::map<std::string_view, bool HostOptions::*>& flagOptions() {
     static const std::map<std::string_view, bool HostOptions::*> flags{
         {"--headless", &HostOptions::headless},
         {"--autoplay", &HostOptions::autoplay},
+        {"--debug-collisions", &HostOptions::debugCollisions},
         {"--stats", &HostOptions::stats},
         {"--help", &HostOptions::help},
         {"-h", &HostOptions::help},
@@ -208,6 +209,7 @@ std::string usageText() {
   --screenshot FILE@FRAME write a PNG of frame FRAME (repeatable)
   --dump-tree FILE@FRAME  write the running scene as JSON after frame FRAME (repeatable)
   --autoplay              let the built-in player play
+  --debug-collisions      draw the game objects' and the runner's collision shapes
   --stats                 print frame timings and draw calls at exit
   --help                  this text
 )";

@@ -38,6 +38,7 @@ struct HostOptions {
     std::vector<FileAtFrame> screenshots;
     std::vector<FileAtFrame> dumpTrees;
     bool autoplay = false;
+    bool debugCollisions = false;
     bool stats = false;
     bool help = false;
 

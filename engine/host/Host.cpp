@@ -176,6 +176,7 @@ int HostSession::setUp() {
     LaunchOptions& launch = LaunchOptions::current();
     launch.start = options.start;
     launch.autoplay = options.autoplay;
+    launch.debugCollisions = options.debugCollisions;
     launch.seed = options.seed.value_or(LaunchOptions{}.seed);
     random().setSeed(launch.seed);
     Device::setDPI(options.dpi);

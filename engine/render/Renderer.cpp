@@ -15,6 +15,9 @@ namespace engine {
 
 namespace {
 
+// Nodes whose global z is not 0.
+int globalZNodes = 0;
+
 // Index arithmetic of one batch is 16-bit.
 constexpr std::size_t kMaxBatchVertices = 65536;
 
@@ -328,8 +331,13 @@ Renderer::~Renderer() {
     if (renderers.empty()) Texture2D::setReleaseHook(nullptr);
 }
 
+void Renderer::countGlobalZNode(int delta) { globalZNodes += delta; }
+
+int Renderer::globalZNodeCount() { return globalZNodes; }
+
 void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor) {
     impl->clearBatches();
+    orderByGlobalZ = globalZNodes > 0;
     currentFrame = FrameStats{};
     backend->beginFrame(widthPixels, heightPixels);
     backend->bindTarget(0);
@@ -348,11 +356,16 @@ void Renderer::beginPass(const glm::mat4& viewProjection, uint16_t cameraFlag) {
     currentViewProjection = viewProjection;
     impl->setViewProjection(viewProjection);
     currentCameraFlag = cameraFlag;
+    orderByGlobalZ = globalZNodes > 0;
 }
 
 void Renderer::endPass() { flush(); }
 
 void Renderer::addQuad(const QuadCommand& quad) {
+    if (holdsBack()) {
+        globalZQueue.addQuad(currentGlobalZ, quad);
+        return;
+    }
     ScreenBounds bounds;
     if (!impl->clip(quad.vertices, 4, bounds)) {
         ++currentFrame.culledCommands;
@@ -382,6 +395,11 @@ void Renderer::addTriangles(Texture2D* texture, uint64_t program, BlendFunc blen
     if (vertices == nullptr || indices == nullptr || vertexCount > kMaxBatchVertices || indexCount % 3 != 0) {
         assert(false && "addTriangles: bad geometry");
         androidLog(LogPriority::Error, "engine", "Renderer: triangles with bad geometry were dropped");
+        return;
+    }
+    if (holdsBack()) {
+        // Indices are checked when the command comes back.
+        globalZQueue.addTriangles(currentGlobalZ, texture, program, blend, vertices, vertexCount, indices, indexCount);
         return;
     }
     for (std::size_t i = 0; i < indexCount; ++i) {
@@ -416,6 +434,10 @@ void Renderer::addLines(const Vertex* vertices, std::size_t vertexCount, float l
         androidLog(LogPriority::Error, "engine", "Renderer: too many line vertices; dropped");
         return;
     }
+    if (holdsBack()) {
+        globalZQueue.addLines(currentGlobalZ, vertices, vertexCount, lineWidth);
+        return;
+    }
     // Bounds of the whole plane: lines join only the open batch, and nothing later moves
     // back past them.
     Impl::Batch& b = impl->batchFor(DrawBatch::Primitive::Lines, lineWidth, nullptr, 0, nullptr,
@@ -429,6 +451,10 @@ void Renderer::addLines(const Vertex* vertices, std::size_t vertexCount, float l
 
 void Renderer::addCustom(std::function<void(Renderer&)> work) {
     if (!work) return;
+    if (holdsBack()) {
+        globalZQueue.addCustom(currentGlobalZ, std::move(work));
+        return;
+    }
     // Everything queued before it reaches the backend first; the work may queue and flush
     // commands of its own (render targets do).
     flush();
@@ -436,6 +462,8 @@ void Renderer::addCustom(std::function<void(Renderer&)> work) {
 }
 
 void Renderer::flush() {
+    // Held-back commands come back through the add calls, ordered, then draw below.
+    if (!globalZQueue.empty() && !globalZQueue.isReplaying()) globalZQueue.replay(*this);
     if (impl->batchCount == 0) return;
     for (std::size_t i = 0; i < impl->batchCount; ++i) {
         Impl::Batch& b = impl->batches[i];

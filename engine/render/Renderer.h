@@ -6,6 +6,8 @@
 // earlier batch of its state when its screen bounds overlap nothing drawn after that
 // batch, so the result is always the picture in-order drawing gives. It counts draw
 // calls, vertices and culled commands per frame for --stats.
+// Global z: while some node has a global z other than 0, the commands of a pass are held
+// back and drawn at its end lowest global z first, ties in the order they came.
 // It does not sort by depth, and never reorders overlapping commands: custom commands
 // and pass ends are barriers, and lines keep their place against every other command.
 #pragma once
@@ -17,6 +19,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/render/GlobalZQueue.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -71,11 +74,21 @@ public:
     // another command, nor another command past them.
     void addLines(const Vertex* vertices, std::size_t vertexCount, float lineWidth);
     // Runs `work` at its place in the queue, after what was added before it is drawn
-    // (render textures, 3D draws, state changes).
+    // (render textures, 3D draws, state changes). While commands are ordered by global z
+    // it runs when the pass is flushed, after this call returns: capture by value.
     void addCustom(std::function<void(Renderer&)> work);
 
     // Flushes the queued commands of the current pass to the backend.
     void flush();
+
+    // Global z of the commands added from now on (each node sets its own before it
+    // draws). Commands of a lower global z draw first within a pass.
+    void setGlobalZ(float z) { currentGlobalZ = z; }
+    float getGlobalZ() const { return currentGlobalZ; }
+    // Nodes count themselves in while their global z is not 0; while any is, passes are
+    // held back and ordered by global z.
+    static void countGlobalZNode(int delta);
+    static int globalZNodeCount();
 
 private:
     std::unique_ptr<RenderBackend> backend;
@@ -83,6 +96,11 @@ private:
     uint16_t currentCameraFlag = 1;
     FrameStats currentFrame;
     FrameStats lastFrame;
+    float currentGlobalZ = 0.0f;
+    bool orderByGlobalZ = false;  // for the current pass
+    GlobalZQueue globalZQueue;
+    // Whether a command added now is held back for ordering by global z.
+    bool holdsBack() const { return orderByGlobalZ && !globalZQueue.isReplaying(); }
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

@@ -8,6 +8,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
@@ -43,6 +44,7 @@ Node::~Node() {
         child->release();
     }
     children.clear();
+    if (globalZOrder != 0.0f) Renderer::countGlobalZNode(-1);
     --gLiveNodes;
 }
 
@@ -380,6 +382,15 @@ void Node::setLocalZOrder(int z) {
     if (parent != nullptr) parent->childrenNeedSort = true;
 }
 
+void Node::setGlobalZOrder(float z) {
+    // Not a number would leave the draw order undefined.
+    if (std::isnan(z)) z = 0.0f;
+    if (z == globalZOrder) return;
+    if (globalZOrder == 0.0f) Renderer::countGlobalZNode(1);
+    if (z == 0.0f) Renderer::countGlobalZNode(-1);
+    globalZOrder = z;
+}
+
 Scene* Node::getScene() const {
     for (const Node* n = this; n != nullptr; n = n->parent) {
         if (auto* scene = dynamic_cast<const Scene*>(n)) return const_cast<Scene*>(scene);
@@ -509,12 +520,20 @@ void Node::visit(Renderer& renderer, const glm::mat4& parentTransform, uint32_t 
     // Index loops: a draw may add children to the end without invalidating the walk.
     std::size_t i = 0;
     for (; i < children.size() && children[i]->localZOrder < 0; ++i) children[i]->visit(renderer, world, flags);
-    if ((cameraMask & renderer.getCurrentCameraFlag()) != 0) draw(renderer, world, flags);
+    if ((cameraMask & renderer.getCurrentCameraFlag()) != 0) {
+        // A draw may visit other nodes (render textures): their global z is their own.
+        const float outerGlobalZ = renderer.getGlobalZ();
+        renderer.setGlobalZ(globalZOrder);
+        draw(renderer, world, flags);
+        renderer.setGlobalZ(outerGlobalZ);
+    }
     for (; i < children.size(); ++i) children[i]->visit(renderer, world, flags);
 }
 
 void Node::draw(Renderer&, const glm::mat4&, uint32_t) {}
 
-void Node::describe(std::vector<std::pair<std::string, std::string>>&) const {}
+void Node::describe(std::vector<std::pair<std::string, std::string>>& fields) const {
+    if (globalZOrder != 0.0f) fields.emplace_back("globalZ", formatString("%g", double(globalZOrder)));
+}
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // opacity that may cascade to children, a camera mask, visibility, and the lifecycle
 // calls onEnter/onExit. It owns its children by reference count. Drawing happens in
 // `visit`: children below z 0, then the node itself, then the rest; ties in z-order keep
-// the order of addition. It does not clip, sort globally, or do physics.
+// the order of addition; a global z-order moves a node's drawing across the whole scene.
+// It does not clip or do physics.
 #pragma once
 
 #include <cstdint>
@@ -133,6 +134,10 @@ public:
 
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder; }
+    // Order of this node's own drawing across the whole scene within a camera pass: lower
+    // draws first, whatever the tree; equal values keep the tree's order. 0 by default.
+    void setGlobalZOrder(float z);
+    float getGlobalZOrder() const { return globalZOrder; }
 
     void setTag(int t) { tag = t; }
     int getTag() const { return tag; }
@@ -206,7 +211,8 @@ public:
     // Most derived class name for tree dumps ("Node", "Sprite", "GameBlock", ...).
     virtual std::string_view getTypeName() const { return "Node"; }
     // Extra fields for tree dumps as (key, JSON value text) pairs, for kinds that have
-    // them (labels: text, font, fontSize; sprites: frame or texture; ...).
+    // them (labels: text, font, fontSize; sprites: frame or texture; ...); every node
+    // whose global z-order is not 0 gives "globalZ".
     virtual void describe(std::vector<std::pair<std::string, std::string>>& fields) const;
 
     // Number of Node objects alive; leak and soak tests watch it stay flat.
@@ -237,6 +243,7 @@ protected:
     mutable std::vector<Node*> children;  // each retained
     mutable bool childrenNeedSort = false;
     int localZOrder = 0;
+    float globalZOrder = 0.0f;
     uint64_t orderOfArrival = 0;
     int tag = kInvalidTag;
     std::string name;

@@ -1,14 +1,21 @@
 // AutoPlayer: the built-in player behind the host's --autoplay. Every frame it looks at
-// the running game's active block and the block that comes next, and when their heights
-// do not meet it swipes the active block towards the next one, one row per swipe, by
-// queueing touches into the event dispatcher: the same path a finger takes. It plays
-// only the track's heights; it knows nothing of menus or buttons.
+// the running game's active block, the block that comes next and the objects still ahead
+// on the active block, chooses the row the active block should stand in, and swipes one
+// row at a time towards it by queueing touches into the event dispatcher: the same path
+// a finger takes. The row is the one that meets the next block, unless an obstacle ahead
+// stands in it (then the nearest row that clears the obstacle, until it is passed) or a
+// coin ahead can be taken in another row with time to come back. It judges obstacles and
+// coins with the runner's own collision shapes. It knows nothing of menus or buttons.
 #pragma once
 
+#include <vector>
+
+#include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
 
 class Game;
 class GameBlock;
+class GameObject;
 
 class AutoPlayer : public engine::Node {
 public:
@@ -16,14 +23,25 @@ public:
     static constexpr int kFingerId = 90;
     // Design units a swipe travels, well past the recogniser's 60.
     static constexpr float kSwipeLength = 200.0f;
+    // Rows above and below the active block's row that the player considers.
+    static constexpr int kRowReach = 3;
+    // Id of the runner whose shapes the player judges objects with.
+    static constexpr const char* kRunnerId = "indi";
 
     static AutoPlayer* create();  // autoreleased; plays once its per-frame update runs
+    ~AutoPlayer() override;
 
     void update(float dt) override;
 
     // Rows the active block has to move so that its right end meets the next block's
     // left end; 0 when they meet or there is nothing to meet.
     static int rowsToNextBlock(const Game& game);
+    // Rows the active block should move now: towards the meeting row, around obstacles
+    // ahead and through coins that can be had (see the header note).
+    int rowsToChosenRow(const Game& game) const;
+    // Whether the runner, standing `rows` rows above the active block's present row,
+    // would touch `object` anywhere along its way past it.
+    bool touches(const Game& game, const GameObject& object, int rows) const;
 
     std::string_view getTypeName() const override { return "AutoPlayer"; }
 
@@ -34,4 +52,7 @@ private:
     // A swipe is two frames long: the touch goes down in one, lifts in the next.
     bool fingerDown = false;
     float swipeDirection = 0.0f;  // +1 up, -1 down, for the lift
+    // The runner's shapes, moved along the track to test rows against objects.
+    engine::Ref<GameObject> probe;
+    float probeReach = 0.0f;  // how far the runner's shapes reach to either side of it
 };

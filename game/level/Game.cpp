@@ -1,5 +1,5 @@
 // The game layer: set-up of a run, its frame step, block streaming and activation, the
-// environment changes, swipes and messages.
+// objects on the blocks and their collisions, the environment changes, swipes and messages.
 #include "game/level/Game.h"
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "engine/actions/RotateActions.h"
 #include "engine/actions/ScaleActions.h"
 #include "engine/app/Director.h"
+#include "engine/app/LaunchOptions.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -15,6 +16,9 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppScene.h"
 #include "game/objects/AppData.h"
+#include "game/objects/GameObstacle.h"
+#include "game/objects/GamePickup.h"
+#include "game/objects/TestDrawNode.h"
 
 namespace {
 
@@ -101,9 +105,20 @@ void Game::setup() {
     trackNode->addChild(objectLayer);
 
     test();
+    // Scheduled after the layer, the debug node draws the shapes as this frame placed them.
+    if (engine::LaunchOptions::current().debugCollisions) addCollisionDrawing();
 
     menu = engine::Menu::create();
     addChild(menu);
+}
+
+void Game::addCollisionDrawing() {
+    // The shapes are drawn in the track's own space, above the objects. The debug node
+    // stands in the environment, level with the track, so that its reference line marks
+    // row 0 and its circle the runner's place while the world is not zoomed.
+    collisionDrawNode = engine::DrawNode::create(TestDrawNode::kLineWidth);
+    if (collisionDrawNode != nullptr) trackNode->addChild(collisionDrawNode);
+    if (TestDrawNode* debugNode = TestDrawNode::createTestDrawNode()) environmentNode->addChild(debugNode);
 }
 
 void Game::test() {
@@ -144,6 +159,8 @@ void Game::updateRunningGame(float dt) {
     const engine::Vec2 step = velocity * dt;
     levelBuilder.scrollOffset += step;
 
+    for (std::size_t i = objects.size(); i-- > 0;) objects[i]->update(dt, step);
+
     for (std::size_t i = blocks.size(); i-- > 0;) {
         GameBlock* block = blocks[i].get();
         block->move(step);
@@ -155,7 +172,18 @@ void Game::updateRunningGame(float dt) {
         }
     }
 
+    // The runner keeps to the active block and places its shapes.
+    if (runner != nullptr) runner->update(dt);
+    checkCollisions();
     populateLevel();
+    updateEnviromentLocation();
+    updateCamera();
+
+    for (std::size_t i = objects.size(); i-- > 0;) {
+        if (objects[i]->getState() != ObjectState::Finished) continue;
+        objects[i]->willBeDeleted();
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void Game::populateLevel() {
@@ -171,13 +199,73 @@ void Game::populateLevel() {
 GameBlock* Game::addBlock(GameBlock::BlockData record, int64_t index) {
     GameBlock* block = GameBlock::createGameBlock();
     if (block == nullptr) return nullptr;
+    const std::vector<GameBlock::BlockObjectData> objectRecords = record.objects;
     block->setData(std::move(record), index);
     block->build();
     block->setScreenOffset(levelBuilder.scrollOffset);
     block->setInitialColor(levelData.defaultBlockColor);
     blocks.emplace_back(block);
     blockLayer->addChild(block);
+    for (const GameBlock::BlockObjectData& object : objectRecords) {
+        if (object.type == GameObjectType::Obstacle) {
+            addObstacle(object, block);
+        } else if (object.type == GameObjectType::Pickup) {
+            addPickup(object, block);
+        }
+    }
     return block;
+}
+
+void Game::addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
+    GameObstacle* obstacle = GameObstacle::createGameObstacle(objectRecord.id);
+    if (obstacle == nullptr) return;
+    obstacle->setPosition(block->getPosition() +
+                          engine::Vec2(objectRecord.x * block->getSizeInPixels().width, objectRecord.y));
+    // Placed at once, so that the shapes are right before the object's first update.
+    obstacle->updateCollisions();
+    objects.emplace_back(obstacle);
+    objectLayer->addChild(obstacle);
+}
+
+void Game::addPickup(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
+    GamePickup* pickup = GamePickup::createGamePickup(objectRecord.id);
+    if (pickup == nullptr) return;
+    const float dx = objectRecord.x * GameBlock::kTile;
+    pickup->setPosition(block->getPosition() +
+                        engine::Vec2(dx, objectRecord.y * GameBlock::kTile + dx * block->getSlopeRatio()));
+    pickup->updateCollisions();
+    objects.emplace_back(pickup);
+    objectLayer->addChild(pickup);
+}
+
+void Game::checkCollisions() {
+    if (runner == nullptr) return;
+    engine::Vec2 contact;
+    for (std::size_t i = objects.size(); i-- > 0;) {
+        GameObject* object = objects[i].get();
+        if (!object->isCollidable() || !runner->collide(object, contact)) continue;
+        if (collisionDrawNode != nullptr) {
+            object->showCollision();
+            runner->showCollision();
+        }
+        switch (object->getObjectType()) {
+            case GameObjectType::Obstacle: gameOver(); break;
+            case GameObjectType::Pickup: pickedUpItem(object); break;
+            case GameObjectType::Decoration:
+            case GameObjectType::Secret: break;
+        }
+    }
+}
+
+void Game::pickedUpItem(GameObject* object) {
+    if (auto* pickup = dynamic_cast<GamePickup*>(object)) pickup->isPickedUp();
+}
+
+void Game::setRunner(GameObject* body) {
+    if (runner == body) return;
+    if (runner != nullptr) runner->removeFromParent();
+    runner = body;
+    if (runner != nullptr) runnerLayer->addChild(runner);
 }
 
 void Game::setActiveBlock(GameBlock* block) {
@@ -218,9 +306,22 @@ void Game::rotateEnviroment(float degrees, float seconds) {
 }
 
 float Game::getActiveBlockY() const {
-    // The height under the runner comes from the runner's position on the active block;
-    // without a runner the track settles at half the window's height.
+    // Without a runner or a block under it the track settles at half the window's height.
+    if (activeBlock != nullptr && runner != nullptr) return activeBlock->getBlockPositionY(runner->getPosition());
     return winSize().height * 0.5f;
+}
+
+void Game::updateEnviromentLocation() {
+    if (runner == nullptr) return;
+    trackNode->setPositionY(trackNode->getPositionY() +
+                            (-runner->getPositionY() - trackNode->getPositionY()) * kFollowRate);
+}
+
+void Game::drawTest() {
+    if (collisionDrawNode == nullptr) return;
+    collisionDrawNode->clear();
+    for (const auto& object : objects) object->testDrawCollisions(collisionDrawNode);
+    if (runner != nullptr) runner->testDrawCollisions(collisionDrawNode);
 }
 
 engine::Vec2 Game::getCameraPosition() const { return trackNode->getPosition(); }

@@ -2,10 +2,13 @@
 // the track to the left, lets blocks notice the runner and become active (gap test, tint,
 // level log line, environment changes, hints), drops blocks far behind, places records
 // within reach ahead as new blocks (appending the next level when all are placed) and
-// lets the track's height follow the runner. It turns touches into swipes on the active
-// block and keeps the hint messages. It also holds the level settings (Game::LevelData)
-// and the level builder (Game::LevelBuilder). It does not draw scenery, the runner,
-// obstacles or buttons of its own: those are separate pieces that it drives.
+// lets the track's height follow the runner. It places the obstacles and pickups of each
+// new block, moves them with the track, tests the runner against them (an obstacle ends
+// the run, a pickup is collected) and removes those that have finished. It turns touches
+// into swipes on the active block and keeps the hint messages. It also holds the level
+// settings (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw
+// scenery, the runner, objects or buttons of its own: those are separate pieces that it
+// drives.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include "engine/core/Value.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
@@ -25,6 +29,7 @@
 #include "game/level/GameBlock.h"
 #include "game/level/GameMessage.h"
 #include "game/level/GestureRecognizer.h"
+#include "game/objects/GameObject.h"
 
 class Game : public mq::AppLayer {
 public:
@@ -103,6 +108,9 @@ public:
     void setup();
     // gameStart, then the per-frame update.
     void test();
+    // The collision drawing of --debug-collisions: a debug node that redraws every frame
+    // and the node that drawTest draws the placed shapes into.
+    void addCollisionDrawing();
     // Starts a run of world 1 from level 1.
     void gameStart();
     // Reads the "settings" of a level file into levelData; baseVelocity from its speed.
@@ -113,6 +121,16 @@ public:
     void populateLevel();
 
     GameBlock* addBlock(GameBlock::BlockData record, int64_t index);
+    // An obstacle at the block's top-left corner + (x × the block's width, y pixels).
+    void addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block);
+    // A pickup at the block's top-left corner + (dx, y × 160 + dx × the slope ratio),
+    // dx = x × 160: in tiles, its height following the slope.
+    void addPickup(GameBlock::BlockObjectData objectRecord, GameBlock* block);
+    // Tests the runner's shapes against every collidable object: an obstacle ends the
+    // run, a pickup is collected. Nothing while the run has no runner.
+    void checkCollisions();
+    // The pickup has been touched: it plays its collecting effect.
+    void pickedUpItem(GameObject* object);
     // Called by a block whose left edge has passed the runner.
     void setActiveBlock(GameBlock* block);
     void speedEnviroment(float speed);
@@ -123,7 +141,18 @@ public:
     engine::Vec2 getCameraPosition() const;
     float getCameraScale() const;
     static float getOutputLimit();
+    // The track's height follows the runner by kFollowRate of the distance a frame.
+    void updateEnviromentLocation();
+    void updateCamera() {}
+    // With collision drawing on, draws every object's and the runner's placed shapes in
+    // the track's space (redrawn each frame by the debug node); otherwise nothing.
+    void drawTest();
     void gameOver();
+
+    // The runner whose shapes are tested against the objects, added to the runner layer
+    // in place of any earlier one; null takes it away. Not owning: the layer holds it.
+    void setRunner(GameObject* body);
+    GameObject* getRunner() const { return runner; }
 
     // Messages.
     void addMessage(std::string text);
@@ -141,6 +170,11 @@ public:
     GameBlock* getActiveBlock() const { return activeBlock; }
     const std::vector<engine::Ref<GameBlock>>& getBlocks() const { return blocks; }
     const std::vector<engine::Ref<GameMessage>>& getMessages() const { return messages; }
+    const std::vector<engine::Ref<GameObject>>& getObjects() const { return objects; }
+    engine::Layer* getObjectLayer() const { return objectLayer; }
+    // The node the placed shapes are drawn into, a child of the track; null unless the
+    // host asked for collision drawing.
+    engine::DrawNode* getCollisionDrawNode() const { return collisionDrawNode; }
     const LevelBuilder& getLevelBuilder() const { return levelBuilder; }
     const LevelData& getLevelData() const { return levelData; }
     float getSpeedFactor() const { return speedFactor; }
@@ -167,6 +201,7 @@ private:
     float lookAhead = 0.0f;     // pixels ahead of the runner within which records are placed
     float outputLimit = 0.0f;   // blocks whose right edge lies left of this x are dropped
     std::vector<engine::Ref<GameBlock>> blocks;  // in the order of placing
+    std::vector<engine::Ref<GameObject>> objects;  // live obstacles and pickups
     int gameState = kStateIdle;
     GameBlock* activeBlock = nullptr;  // not owning: `blocks` holds it
     std::vector<engine::Ref<GameMessage>> messages;
@@ -177,6 +212,7 @@ private:
     engine::Sprite* runnerLayer = nullptr;
     engine::Sprite* blockLayer = nullptr;
     engine::Layer* objectLayer = nullptr;
+    GameObject* runner = nullptr;  // not owning: runnerLayer holds it
     engine::Vec2 velocity;       // pixels per second
     engine::Vec2 baseVelocity;   // the level's speed, x only
     float speedFactor = 1.0f;
@@ -185,4 +221,5 @@ private:
     std::map<int, int64_t> touchStartTimes;  // touch id → start, milliseconds
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons
+    engine::DrawNode* collisionDrawNode = nullptr;  // placed shapes; only when debugging
 };

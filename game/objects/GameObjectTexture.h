@@ -1,6 +1,9 @@
-// GameObjectTexture: one textured part of a game object. For now it holds only the part's
-// record, GameObjectTexture::Texture, as the definition files give it, and the reader of
-// a definition's texture list; the part's sprite node comes later (no base class yet).
+// GameObjectTexture: one textured part of a game object, a sprite cut from the shared
+// sprite sheets with its own anchor, scale, initial angle, tint, name, group tag and,
+// optionally, a constant spin. It also holds the part's record, GameObjectTexture::Texture,
+// as the definition files give it, and the reader of a definition's texture list. The
+// part is never scheduled: its game object calls its update, and only when it spins. It
+// does not place itself (a part stays at its container's origin) or load sheets.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +13,9 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Value.h"
+#include "engine/scene/Sprite.h"
 
-class GameObjectTexture {
+class GameObjectTexture : public engine::Sprite {
 public:
     // One textured part; always read from a map (there is no default record).
     struct Texture {
@@ -36,4 +40,28 @@ public:
         static void getTexturesData(std::vector<Texture>& textures, const engine::ValueMap& map,
                                     std::string_view texturePattern);
     };
+
+    // The part drawn from the sprite frame that `record.texture` names (autoreleased), or null
+    // when the sprite-frame cache has no such frame or the sprite cannot be initialised.
+    static GameObjectTexture* createGameObjectTexture(Texture record);
+    ~GameObjectTexture() override;
+
+    // Applies the record: tag from `group` (0 unless above 0), anchor, initial angle,
+    // scale, colour and name where they differ from a plain sprite's, and the spin.
+    void setup(Texture record);
+
+    // Turns the part by rotationSpeed × dt degrees (clockwise); nothing when it does not spin.
+    void update(float dt) override;
+
+    bool isRotating() const { return rotating; }
+    float getRotationSpeed() const { return rotationSpeed; }  // degrees per second
+
+    std::string_view getTypeName() const override { return "GameObjectTexture"; }
+
+protected:
+    GameObjectTexture() = default;
+
+private:
+    bool rotating = false;
+    float rotationSpeed = 0.0f;  // degrees per second, clockwise positive
 };

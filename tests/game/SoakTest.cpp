@@ -38,11 +38,20 @@ protected:
 
 TEST_F(SoakTest, FiveMinutesOfPlayKeepTheNodeCountFlat) {
     // A block brings nine nodes (itself, its tile container, six tiles, its number) and a
-    // level-start block one more; everything else must stay as it was.
+    // level-start block one more; an obstacle or coin brings its own subtree (parts, a
+    // burst); everything else must stay as it was.
     constexpr int64_t kNodesPerBlock = 9;
-    const auto nodesBesideBlocks = [] {
-        const auto blocks = static_cast<int64_t>(AppData::getInstance()->game->getBlocks().size());
-        return engine::Node::liveNodeCount() - kNodesPerBlock * blocks;
+    const auto subtree = [](const engine::Node* node, const auto& self) -> int64_t {
+        int64_t count = 1;
+        for (const engine::Node* child : node->getChildren()) count += self(child, self);
+        return count;
+    };
+    const auto nodesBesideBlocks = [&subtree] {
+        const Game* game = AppData::getInstance()->game;
+        int64_t objects = 0;
+        for (const auto& object : game->getObjects()) objects += subtree(object.get(), subtree);
+        const auto blocks = static_cast<int64_t>(game->getBlocks().size());
+        return engine::Node::liveNodeCount() - kNodesPerBlock * blocks - objects;
     };
     engine::LogCapture log;
     stepFrames(60 * 60);  // the first minute fills the track ahead

@@ -44,7 +44,7 @@ TEST(HostCli, EveryOptionReachesItsField) {
                                "0.02", "--seed", "18446744073709551615", "--resources", "res", "--writable", "w",
                                "--start", "game", "--script", "s.txt", "--log", "l.txt", "--screenshot",
                                "a.png@5", "--screenshot=b@c.png@7", "--dump-tree", "t.json@1", "--autoplay",
-                               "--stats"});
+                               "--debug-collisions", "--stats"});
     ASSERT_TRUE(r.ok()) << r.error;
     const HostOptions& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -62,6 +62,7 @@ TEST(HostCli, EveryOptionReachesItsField) {
     EXPECT_EQ(o.screenshots, (std::vector<FileAtFrame>{{"a.png", 5}, {"b@c.png", 7}}));
     EXPECT_EQ(o.dumpTrees, (std::vector<FileAtFrame>{{"t.json", 1}}));
     EXPECT_TRUE(o.autoplay);
+    EXPECT_TRUE(o.debugCollisions);
     EXPECT_TRUE(o.stats);
 }
 
@@ -107,7 +108,7 @@ TEST(HostCli, HelpIsAFlagAndTheUsageNamesEveryOption) {
     const std::string usage = engine::host::usageText();
     for (const char* option : {"--headless", "--size", "--dpi", "--frames", "--dt", "--seed", "--resources",
                                "--writable", "--start", "--script", "--log", "--screenshot", "--dump-tree",
-                               "--autoplay", "--stats"}) {
+                               "--autoplay", "--debug-collisions", "--stats"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -82,6 +82,22 @@ TEST_F(HostRun, TreeDumpsAndScreenshotsAreWrittenAfterTheirFrames) {
     }
 }
 
+// Level 3's coins are on the track by frame 1500 of a played run.
+TEST_F(HostRun, TreeDumpsShowTheObjectsOnTheTrackWithTheirState) {
+    ASSERT_EQ(run("--headless --size 160x90 --start game --autoplay --debug-collisions --frames 1500 "
+                  "--dump-tree objects.json@1500"),
+              0)
+        << stderrText;
+    const std::string tree = readFile(dir / "objects.json");
+    const std::size_t coin = tree.find("\"type\":\"GamePickup\"");
+    ASSERT_NE(coin, std::string::npos);
+    const std::string node = tree.substr(coin, tree.find("\"children\"", coin) - coin);
+    EXPECT_NE(node.find("\"state\":0"), std::string::npos) << node;
+    EXPECT_NE(node.find("\"objectType\":3"), std::string::npos) << node;
+    EXPECT_NE(node.find("\"id\":\"coin\""), std::string::npos) << node;
+    EXPECT_NE(tree.find("\"type\":\"TestDrawNode\""), std::string::npos);
+}
+
 TEST_F(HostRun, TheSameSeedGivesTheSameRun) {
     std::ofstream(dir / "input.txt") << "5 swipe up\n20 tap 960 540\n30 background\n33 foreground\n";
     for (const char* name : {"first.json", "second.json"}) {

@@ -17,6 +17,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Ref.h"
 #include "engine/host/TreeDump.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -112,6 +113,25 @@ TEST_F(TreeDumpTest, ExtraFieldsAreAddedAndNonJsonTextBecomesAString) {
     EXPECT_EQ(dumped["frame"], "button_play.png");
     EXPECT_EQ(dumped["state"], "nan");
     EXPECT_EQ(dumped["line\nkey"], json::array({1, 2}));
+}
+
+TEST_F(TreeDumpTest, AParticleSystemShowsItsLiveParticlesAndItsGlobalZ) {
+    // A 2x2 red PNG, gzip-compressed, as particle editors embed their textures.
+    const engine::ValueMap settings = {
+        {"maxParticles", 20}, {"particleLifespan", 1.0}, {"startParticleSize", 4.0},
+        {"textureImageData", "H4sIAAAAAAACA+sM8HPn5ZLiYmBg4PX0cAkC0kwgzMEGJIu28aoAKUFPF8eQilvJP84f+CDfIpnAw+B+iv2n1LaPK4GSDJ6ufi7rnBKaAGZRxyNKAAAA"},
+    };
+    engine::Ref<engine::ParticleSystem> system(engine::ParticleSystem::createWithDictionary(settings, "dust.plist"));
+    ASSERT_TRUE(system);
+    system->setGlobalZOrder(-1000.0f);
+    for (int i = 0; i < 30; ++i) system->update(1.0f / 60.0f);
+    ASSERT_GT(system->getParticleCount(), 0);
+    const json dumped = json::parse(engine::host::dumpTree(system.get()));
+    EXPECT_EQ(dumped["type"], "ParticleSystem");
+    EXPECT_EQ(dumped["particles"], system->getParticleCount());
+    EXPECT_EQ(dumped["active"], true);
+    EXPECT_EQ(dumped["file"], "dust.plist");
+    EXPECT_EQ(dumped["globalZ"], -1000);
 }
 
 TEST_F(TreeDumpTest, NonFiniteTransformsStillGiveNumbers) {

@@ -424,5 +424,50 @@ TEST_F(ExampleRenderTextureShader, TheTargetsPictureShowsUpright) {
     EXPECT_LT(dark.centreY, light.centreY);
 }
 
+// --- particles ---------------------------------------------------------------------------
+// The coin (star) at (360, 460) bursts at frames 1, 49, ...: each burst is over within
+// 0.6 s. The runner (a tinted square) bobs about (1040, 320..370) with its dust behind.
+
+constexpr Color4B kParticleSky{150, 205, 235, 255};
+
+// Pixels in the rectangle (design units) that are not the sky.
+int notSky(const Picture& picture, float left, float bottom, float right, float top) {
+    const int all = (kSmall.x(right) - kSmall.x(left)) * (kSmall.y(bottom) - kSmall.y(top));
+    return all - findColour(picture, kSmall.x(left), kSmall.y(top), kSmall.x(right), kSmall.y(bottom),
+                            kParticleSky, 4).count;
+}
+
+using ExampleParticles = ExampleTest;
+
+TEST_F(ExampleParticles, TheCoinBurstSpreadsAroundTheCoinAndEnds) {
+    const Picture bursting = draw("particles", {"--size", "480x270", "--frames", "10"});
+    const Picture over = draw("particles", {"--size", "480x270", "--frames", "42"});
+    ASSERT_FALSE(bursting.image.empty());
+    ASSERT_FALSE(over.image.empty());
+    // A band around the star, clear of it.
+    const float bands[4][4] = {{150, 300, 280, 640}, {440, 300, 580, 640}, {280, 300, 440, 410}, {280, 530, 440, 640}};
+    int during = 0;
+    int after = 0;
+    for (const auto& b : bands) {
+        during += notSky(bursting, b[0], b[1], b[2], b[3]);
+        after += notSky(over, b[0], b[1], b[2], b[3]);
+    }
+    EXPECT_GT(during, 40);
+    EXPECT_EQ(after, 0);
+}
+
+TEST_F(ExampleParticles, TheDustTrailsBehindTheRunnerAndDrawsUnderIt) {
+    const Picture picture = draw("particles", {"--size", "480x270", "--frames", "40"});
+    ASSERT_FALSE(picture.image.empty());
+    // Dust behind the runner's feet, none ahead of it.
+    EXPECT_GT(notSky(picture, 880, 280, 990, 440), 40);
+    EXPECT_EQ(notSky(picture, 1100, 280, 1300, 440), 0);
+    // The dust's global z puts it under the runner (at frame 40 the square spans x 992..1087,
+    // y 317..412): the bottom-left corner, where the dust is born, is as clean as the
+    // bottom-right one.
+    const int y = kSmall.y(328);
+    EXPECT_TRUE(looksLike(picture.at(kSmall.x(1005), y), picture.at(kSmall.x(1075), y), 2));
+}
+
 }  // namespace
 }  // namespace engine::test

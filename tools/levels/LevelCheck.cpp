@@ -1,9 +1,13 @@
 #include "LevelCheck.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "engine/core/Format.h"
+#include "game/objects/Collision.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -40,6 +44,39 @@ constexpr std::array kEnviromentKeys{Key{"speed", Expect::Number}, Key{"scale", 
 constexpr std::array<std::string_view, 3> kMessages{"SWIPE UP", "SWIPE DOWN", "NOW RUN"};
 
 bool isNumber(const Value& v) { return v.isNumber(); }
+
+constexpr float kTile = 160.0f;
+constexpr float kSweepStep = 8.0f;  // px between the runner's tested places
+
+std::vector<Collision> placedShapes(const std::vector<Collision::Parameters>& parameters) {
+    std::vector<Collision> shapes;
+    for (auto it = parameters.rbegin(); it != parameters.rend(); ++it) shapes.emplace_back(*it);
+    return shapes;
+}
+
+void moveShapes(std::vector<Collision>& shapes, engine::Vec2 position) {
+    for (Collision& shape : shapes) {
+        shape.start = shape.localStart + position;
+        shape.end = shape.localEnd + position;
+        shape.center = shape.localCenter + position;
+    }
+}
+
+// Smallest and largest x the shapes cover, placed.
+std::pair<float, float> extent(const std::vector<Collision>& shapes) {
+    float low = std::numeric_limits<float>::max();
+    float high = std::numeric_limits<float>::lowest();
+    for (const Collision& shape : shapes) {
+        if (shape.shape == Collision::Shape::Circle) {
+            low = std::min(low, shape.center.x - shape.radius);
+            high = std::max(high, shape.center.x + shape.radius);
+        } else {
+            low = std::min({low, shape.start.x, shape.end.x});
+            high = std::max({high, shape.start.x, shape.end.x});
+        }
+    }
+    return {low, high};
+}
 
 std::string_view describe(Expect expect) {
     switch (expect) {
@@ -173,16 +210,20 @@ private:
             it != map.end() && it->second.getType() == Value::Type::Map) {
             checkKeys(it->second.asValueMap(), join(path, "gameEnviroment"), kEnviromentKeys);
         }
+        const auto integer = [&](std::string_view key) {
+            const auto it = map.find(key);
+            return it != map.end() && it->second.isNumber() ? it->second.asInt() : 0;
+        };
         if (const auto it = map.find("objects");
             it != map.end() && it->second.getType() == Value::Type::Vector) {
             const ValueVector& objects = it->second.asValueVector();
             for (size_t i = 0; i < objects.size(); ++i) {
-                checkObject(objects[i], indexed(join(path, "objects"), i));
+                checkObject(objects[i], indexed(join(path, "objects"), i), integer("width"), integer("slope"));
             }
         }
     }
 
-    void checkObject(const Value& object, const std::string& path) {
+    void checkObject(const Value& object, const std::string& path, int width, int slope) {
         if (!checkType(object, Expect::Map, path)) {
             return;
         }
@@ -217,7 +258,26 @@ private:
         } else if (!catalogue->count(id->second.asString())) {
             add(join(path, "id"), engine::formatString("\"%s\" is not defined in %s",
                                                        id->second.asString(), file));
+        } else if (typeName == "obstacle") {
+            checkPassable(map, path, id->second.asString(), width, slope);
         }
+    }
+
+    // An obstacle that the runner meets in every row its block can be moved to.
+    void checkPassable(const ValueMap& map, const std::string& path, const std::string& id, int width, int slope) {
+        const auto definition = ids.obstacleDefinitions.find(id);
+        if (!ids.runner || definition == ids.obstacleDefinitions.end()) return;
+        const auto number = [&](std::string_view key) {
+            const auto it = map.find(key);
+            return it != map.end() && it->second.isNumber() ? it->second.asFloat() : 0.5f;
+        };
+        const float x = number("x"), y = number("y");
+        for (int rows = -kRowsTried; rows <= kRowsTried; ++rows) {
+            if (!runnerMeetsObstacle(*ids.runner, definition->second, width, slope, x, y, rows)) return;
+        }
+        add(path, engine::formatString("no row of its block lets the runner past this %s (tried %d rows above "
+                                       "and below)",
+                                       id, kRowsTried));
     }
 
     const KnownIds& ids;
@@ -225,6 +285,29 @@ private:
 };
 
 }  // namespace
+
+bool runnerMeetsObstacle(const GameRunner::Parameters& runner, const GameObstacle::Parameters& obstacle,
+                         int widthTiles, int slopeTiles, float x, float y, int rows) {
+    // The block's top-left corner is the origin; its top rises by slope / width per pixel.
+    const float slopeRatio = widthTiles != 0 ? static_cast<float>(slopeTiles) / static_cast<float>(widthTiles) : 0.0f;
+    std::vector<Collision> obstacleShapes = placedShapes(obstacle.collisions);
+    moveShapes(obstacleShapes, engine::Vec2(x * static_cast<float>(widthTiles) * kTile, y));
+    std::vector<Collision> runnerShapes = placedShapes(runner.collisions);
+    if (obstacleShapes.empty() || runnerShapes.empty()) return false;
+    moveShapes(runnerShapes, engine::Vec2());
+    const auto [reachLow, reachHigh] = extent(runnerShapes);
+    const auto [low, high] = extent(obstacleShapes);
+    engine::Vec2 contact;
+    for (float at = low - reachHigh; at <= high - reachLow; at += kSweepStep) {
+        moveShapes(runnerShapes, engine::Vec2(at, at * slopeRatio + static_cast<float>(rows) * kTile));
+        for (const Collision& a : runnerShapes) {
+            for (const Collision& b : obstacleShapes) {
+                if (a.collide(b, contact)) return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::vector<Finding> checkLevel(const ValueMap& root, const KnownIds& ids) {
     return Checker(ids).run(root);

@@ -5,7 +5,8 @@
 //       one tab-separated line per record under a header line.
 //   pebble-levels check [--resources DIR] FILE...
 //       reports, one line per finding ("FILE: KEY.PATH: what"), what the game would
-//       ignore, replace by a default or leave out. The settings files that define the
+//       ignore, replace by a default or leave out, and obstacles that no row of their
+//       block lets the runner pass. The settings files that define the
 //       obstacle and pickup ids come from DIR, or else from the nearest folder above
 //       each FILE that holds settings/obstacles.xml.
 //
@@ -139,9 +140,14 @@ levels::KnownIds loadIds(const fs::path& resources) {
                            "settings/obstacles.xml", obstacles);
     AppData::readCatalogue(AppData::readSettingsList("settings/pickups.xml"),
                            "settings/pickups.xml", pickups);
+    std::map<std::string, GameRunner::Parameters> runners;
+    AppData::readCatalogue(AppData::readSettingsList("settings/runners.xml"), "settings/runners.xml", runners);
     levels::KnownIds ids;
     for (const auto& entry : obstacles) ids.obstacles.insert(entry.first);
     for (const auto& entry : pickups) ids.pickups.insert(entry.first);
+    ids.obstacleDefinitions.insert(obstacles.begin(), obstacles.end());
+    // The runner of every run.
+    if (const auto indi = runners.find("indi"); indi != runners.end()) ids.runner = indi->second;
     return ids;
 }
 

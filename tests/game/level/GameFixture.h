@@ -22,12 +22,20 @@ struct BlockSpec {
     BlockSpec& sloping(int rows) { slope = rows; return *this; }
     BlockSpec& hint(std::string text) { message = std::move(text); return *this; }
     BlockSpec& env(std::string plist) { environment = std::move(plist); return *this; }
+    // One entry of the block's "objects" list: type, id and position.
+    BlockSpec& object(const std::string& type, const std::string& id, float atX, float atY) {
+        objects += "<dict><key>type</key><string>" + type + "</string><key>id</key><string>" + id +
+                   "</string><key>x</key><real>" + std::to_string(atX) + "</real><key>y</key><real>" +
+                   std::to_string(atY) + "</real></dict>";
+        return *this;
+    }
 
     int width;
     int y = 0;      // change of row against the previous block
     int slope = 0;
     std::string message;
     std::string environment;  // the inside of a "gameEnviroment" dict, raw plist
+    std::string objects;      // the inside of the "objects" list, raw plist
 };
 
 inline std::string levelFile(float speed, const std::vector<BlockSpec>& blocks) {
@@ -45,6 +53,7 @@ inline std::string levelFile(float speed, const std::vector<BlockSpec>& blocks) 
         if (b.slope != 0) xml += "<key>slope</key><integer>" + std::to_string(b.slope) + "</integer>";
         if (!b.message.empty()) xml += "<key>message</key><string>" + b.message + "</string>";
         if (!b.environment.empty()) xml += "<key>gameEnviroment</key><dict>" + b.environment + "</dict>";
+        if (!b.objects.empty()) xml += "<key>objects</key><array>" + b.objects + "</array>";
         xml += "</dict>";
     }
     xml += "</array></dict></plist>\n";

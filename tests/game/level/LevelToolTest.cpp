@@ -95,6 +95,14 @@ TEST(LevelTool, CheckReportsEveryKindOfFinding) {
               "bad.xml: world[3].decoration: expected a list, found a dictionary\n");
 }
 
+TEST(LevelTool, CheckReportsAnObstacleThatNoRowGetsPast) {
+    const ToolRun run = runTool(kLevels + "/check", "check walled.xml");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "walled.xml: world[1].objects[0]: no row of its block lets the runner past this wall (tried 3 "
+              "rows above and below)\n");
+}
+
 TEST(LevelTool, CheckExitStatusSaysCleanFindingsOrUnreadable) {
     struct Case {
         const char* arguments;

@@ -139,7 +139,9 @@ TEST(ShippedSettings, DefineTheRunnerTheObstaclesAndTheCoin) {
         EXPECT_EQ(obstacles.at(id).textures[0].texture, std::string("obstacles/") + id + ".png");
     }
     ASSERT_TRUE(pickups.count("coin"));
-    EXPECT_EQ(pickups.at("coin").textures.at(0).texture, "pickups/coin.png");
+    // The parts are held in reverse file order: the disc is listed first in the file.
+    ASSERT_FALSE(pickups.at("coin").textures.empty());
+    EXPECT_EQ(pickups.at("coin").textures.back().texture, "pickups/coin.png");
     EXPECT_FALSE(pickups.at("coin").collisions.empty());
 }
 
