@@ -138,12 +138,13 @@ void ZipArchive::reportOnce(const std::string& entry, const std::string& problem
     }
 }
 
-std::optional<std::string> ZipArchive::read(std::string_view name) const {
+std::optional<std::string> ZipArchive::read(std::string_view name, uint64_t maxBytes) const {
     const auto entry = normalEntryName(name);
     if (!entry) return std::nullopt;
     const auto found = files.find(*entry);
     if (found == files.end()) return std::nullopt;
-    const std::string limitText = "more than " + std::to_string(kMaxEntryBytes >> 20) + " MiB; refused";
+    const uint64_t limit = std::min(maxBytes, kMaxEntryBytes);
+    const std::string limitText = "more than " + std::to_string(limit) + " bytes; refused";
 
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -152,7 +153,7 @@ std::optional<std::string> ZipArchive::read(std::string_view name) const {
         return std::nullopt;
     }
     const bool sizeStated = (stat.valid & ZIP_STAT_SIZE) != 0;
-    if (sizeStated && stat.size > kMaxEntryBytes) {
+    if (sizeStated && stat.size > limit) {
         reportOnce(*entry, "unpacks to " + std::to_string(stat.size) + " bytes, " + limitText);
         return std::nullopt;
     }
@@ -172,7 +173,7 @@ std::optional<std::string> ZipArchive::read(std::string_view name) const {
             break;
         }
         if (n == 0) break;
-        if (contents.size() + static_cast<uint64_t>(n) > kMaxEntryBytes) {
+        if (contents.size() + static_cast<uint64_t>(n) > limit) {
             problem = "unpacks to " + limitText;
             break;
         }

@@ -41,8 +41,9 @@ public:
 
     // True when the archive holds a file (not a folder) by that name.
     bool hasFile(std::string_view name) const;
-    // The whole contents of a file; nullopt when it is missing, too large or damaged.
-    std::optional<std::string> read(std::string_view name) const;
+    // The whole contents of a file; nullopt when it is missing, unpacks to more than
+    // `maxBytes` (at most kMaxEntryBytes) or is damaged.
+    std::optional<std::string> read(std::string_view name, uint64_t maxBytes = kMaxEntryBytes) const;
 
     // "<archive path>/<entry>": how FileUtils names a file in the archive. `name` must be
     // one that hasFile accepted.

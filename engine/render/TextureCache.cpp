@@ -45,8 +45,8 @@ Texture2D* TextureCache::addImageAtResolvedPath(const std::string& fullPath) {
         return nullptr;
     }
     // The decoder logs its own line for a broken file.
-    Texture2D* texture =
-        Texture2D::createWithImage(Image::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fullPath), fullPath);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    Texture2D* texture = Texture2D::createWithImage(Image::decodePng(data, bytes.size(), fullPath), fullPath);
     if (texture == nullptr) {
         brokenFiles.insert(fullPath);
         return nullptr;

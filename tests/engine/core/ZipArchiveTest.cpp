@@ -151,6 +151,8 @@ TEST_F(ZipArchiveTest, EntryOverTheLimitIsRefusedWhateverSizeItStates) {
     EXPECT_EQ(stated->read("bomb.bin"), std::nullopt);
     EXPECT_EQ(stated->read("fine.txt"), "fine") << "the other entries stay readable";
     EXPECT_EQ(log.count("bomb.zip/bomb.bin"), 1);
+    EXPECT_EQ(stated->read("fine.txt", 3), std::nullopt) << "a caller may ask for a smaller limit";
+    EXPECT_EQ(stated->read("fine.txt", 4), "fine");
 
     // The same entry claiming 100 bytes: the reading stops at the limit all the same.
     const auto lying = ZipArchive::openBytes(withStatedSize(bytes, 100), "lying.zip");
