@@ -4,7 +4,8 @@
 #       assets/images/<path>.svg -> graphics/<d>/<path>.png;
 #   - every sprite sheet under assets/sheets/ rasterised and packed at each density:
 #       assets/sheets/<group>/<sheet>/<frame>.svg -> graphics/<d>/<group>/<sheet>.plist (+ .png)
-#     with frame names "<frame>.png".
+#     with frame names "<frame>.png";
+#   - the 3D character built from assets/character/ (cmake/AssetsCharacter.cmake).
 # Density d = 3.0 is the SVG's own size, 2.0 two thirds of it, 1.0 one third (rounded).
 # assets/README.md describes the conventions. Nothing generated goes into the source tree.
 
@@ -88,6 +89,8 @@ foreach(sheet ${pebble_sheets})
     list(APPEND pebble_asset_outputs ${plist} ${texture})
   endforeach()
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/AssetsCharacter.cmake)
 
 add_custom_target(pebble-resources ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Resources -DDEST=${PEBBLE_RESOURCE_DIR}

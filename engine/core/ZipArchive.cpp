@@ -132,62 +132,54 @@ bool ZipArchive::hasFile(std::string_view name) const {
     return entry && files.contains(*entry);
 }
 
-void ZipArchive::reportOnce(const std::string& entry, const std::string& problem) const {
-    if (reported.insert(entry).second) {
-        androidLog(LogPriority::Warn, kLogTag, "resources: " + quoted(path + "/" + entry) + " " + problem);
-    }
-}
-
-std::optional<std::string> ZipArchive::read(std::string_view name, uint64_t maxBytes) const {
+std::optional<std::string> ZipArchive::read(std::string_view name, uint64_t maxBytes, std::string* problem) const {
     const auto entry = normalEntryName(name);
     if (!entry) return std::nullopt;
     const auto found = files.find(*entry);
     if (found == files.end()) return std::nullopt;
     const uint64_t limit = std::min(maxBytes, kMaxEntryBytes);
-    const std::string limitText = "more than " + std::to_string(limit) + " bytes; refused";
+    const std::string limitText = "more than " + std::to_string(limit) + " bytes; not read";
+    const auto fail = [problem](std::string why) -> std::optional<std::string> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
 
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(handle, found->second, 0, &stat) != 0) {
-        reportOnce(*entry, std::string("cannot be read: ") + zip_strerror(handle));
-        return std::nullopt;
+        return fail(std::string("cannot be read: ") + zip_strerror(handle));
     }
     const bool sizeStated = (stat.valid & ZIP_STAT_SIZE) != 0;
     if (sizeStated && stat.size > limit) {
-        reportOnce(*entry, "unpacks to " + std::to_string(stat.size) + " bytes, " + limitText);
-        return std::nullopt;
+        return fail("unpacks to " + std::to_string(stat.size) + " bytes, " + limitText);
     }
     zip_file_t* file = zip_fopen_index(handle, found->second, 0);
     if (file == nullptr) {
-        reportOnce(*entry, std::string("cannot be read: ") + zip_strerror(handle));
-        return std::nullopt;
+        return fail(std::string("cannot be read: ") + zip_strerror(handle));
     }
     std::string contents;
     contents.reserve(static_cast<std::size_t>(std::min(sizeStated ? stat.size : 0, kMaxReserve)));
     std::vector<char> chunk(kReadChunk);
-    std::string problem;
+    std::string damage;
     for (;;) {
         const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
         if (n < 0) {
-            problem = std::string("is damaged: ") + zip_error_strerror(zip_file_get_error(file));
+            damage = std::string("is damaged: ") + zip_error_strerror(zip_file_get_error(file));
             break;
         }
         if (n == 0) break;
         if (contents.size() + static_cast<uint64_t>(n) > limit) {
-            problem = "unpacks to " + limitText;
+            damage = "unpacks to " + limitText;
             break;
         }
         contents.append(chunk.data(), static_cast<std::size_t>(n));
     }
     zip_fclose(file);
-    if (problem.empty() && sizeStated && contents.size() != stat.size) {
-        problem = "is damaged: it unpacks to " + std::to_string(contents.size()) + " bytes, not the " +
-                  std::to_string(stat.size) + " it states";
+    if (damage.empty() && sizeStated && contents.size() != stat.size) {
+        damage = "is damaged: it unpacks to " + std::to_string(contents.size()) + " bytes, not the " +
+                 std::to_string(stat.size) + " it states";
     }
-    if (!problem.empty()) {
-        reportOnce(*entry, problem);
-        return std::nullopt;
-    }
+    if (!damage.empty()) return fail(std::move(damage));
     return contents;
 }
 

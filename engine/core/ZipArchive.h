@@ -5,7 +5,8 @@
 // entries are not files. An entry is read whole into memory, so one that unpacks to more
 // than kMaxEntryBytes is refused, whatever size the archive states for it (a zip bomb
 // states a small one), and one whose unpacked size or checksum differs from the stated
-// one counts as damaged. Every problem gives one log line naming the archive and entry.
+// one counts as damaged. An archive that cannot be opened gives one log line naming it;
+// a file that cannot be read says why to its caller, who knows what the file was for.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 struct zip;
@@ -42,8 +42,10 @@ public:
     // True when the archive holds a file (not a folder) by that name.
     bool hasFile(std::string_view name) const;
     // The whole contents of a file; nullopt when it is missing, unpacks to more than
-    // `maxBytes` (at most kMaxEntryBytes) or is damaged.
-    std::optional<std::string> read(std::string_view name, uint64_t maxBytes = kMaxEntryBytes) const;
+    // `maxBytes` (at most kMaxEntryBytes) or is damaged. `problem`, when given, receives
+    // why a file that exists could not be read ("is damaged: ...").
+    std::optional<std::string> read(std::string_view name, uint64_t maxBytes = kMaxEntryBytes,
+                                    std::string* problem = nullptr) const;
 
     // "<archive path>/<entry>": how FileUtils names a file in the archive. `name` must be
     // one that hasFile accepted.
@@ -59,13 +61,11 @@ public:
 private:
     ZipArchive(zip* handle, std::string path, std::string bytes);
     void indexFiles();
-    void reportOnce(const std::string& entry, const std::string& problem) const;
 
     zip* handle;
     std::string path;
     std::string bytes;  // the archive itself when it was opened from memory
     std::unordered_map<std::string, uint64_t> files;  // entry name -> libzip index
-    mutable std::unordered_set<std::string> reported;
 };
 
 }  // namespace engine

@@ -43,6 +43,7 @@ std::string quoted(std::string_view text) {
 struct ValueOption {
     const char* expects;
     std::function<bool(HostOptions&, std::string_view)> apply;
+    bool repeatable = false;  // each use adds one more (outputs); otherwise the last one wins
 };
 
 const std::map<std::string_view, ValueOption>& valueOptions() {
@@ -111,13 +112,15 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
                               const auto shot = parseFileAtFrame(v);
                               if (shot) o.screenshots.push_back(*shot);
                               return shot.has_value();
-                          }}},
+                          },
+                          true}},
         {"--dump-tree", {"FILE@FRAME with FRAME 1 or more (e.g. tree.json@60)",
                          [](HostOptions& o, std::string_view v) {
                              const auto dump = parseFileAtFrame(v);
                              if (dump) o.dumpTrees.push_back(*dump);
                              return dump.has_value();
-                         }}},
+                         },
+                         true}},
     };
     return options;
 }
@@ -138,6 +141,7 @@ const std::map<std::string_view, bool HostOptions::*>& flagOptions() {
 
 CliResult parseCommandLine(const std::vector<std::string_view>& args) {
     CliResult result;
+    std::map<std::string_view, std::string_view> given;  // option → its value, once used
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--option=value" is the same as "--option value".
@@ -175,6 +179,13 @@ CliResult parseCommandLine(const std::vector<std::string_view>& args) {
         if (!option->second.apply(result.options, value)) {
             result.error = quoted(arg) + " needs " + option->second.expects + ", got " + quoted(value);
             return result;
+        }
+        if (!option->second.repeatable) {
+            if (const auto earlier = given.find(option->first); earlier != given.end()) {
+                result.warnings.push_back(quoted(arg) + " is given more than once: " + quoted(value) +
+                                          " wins over " + quoted(earlier->second));
+            }
+            given[option->first] = value;
         }
     }
     return result;

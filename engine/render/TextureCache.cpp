@@ -38,12 +38,13 @@ Texture2D* TextureCache::addImageAtResolvedPath(const std::string& fullPath) {
         return nullptr;
     }
     // Through FileUtils, which reads the file from disk or from the resource archive.
-    const std::string bytes = FileUtils::getInstance().getStringFromFullPath(fullPath);
-    if (bytes.empty()) {
+    const FileRead read = FileUtils::getInstance().readFullPath(fullPath, FileUtils::kMaxDataBytes);
+    if (!read.ok()) {
         brokenFiles.insert(fullPath);
-        androidLog(LogPriority::Warn, "engine", "texture: cannot read '" + fullPath + "'");
+        androidLog(LogPriority::Warn, "engine", "texture: '" + fullPath + "' " + read.problem);
         return nullptr;
     }
+    const std::string& bytes = read.contents;
     // The decoder logs its own line for a broken file.
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     Texture2D* texture = Texture2D::createWithImage(Image::decodePng(data, bytes.size(), fullPath), fullPath);

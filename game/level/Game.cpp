@@ -142,7 +142,7 @@ void Game::readLevelData(int world, int level) {
     const auto settings = file.find("settings");
     // A level without a "settings" map plays with the default speed and colours.
     if (settings != file.end() && settings->second.getType() == engine::Value::Type::Map) {
-        levelData.setData(settings->second.asValueMap());
+        levelData.setData(settings->second.asValueMap(), LevelBuilder::levelFilePath(world, level));
     } else {
         levelData.setData(engine::ValueMap());
     }

@@ -41,14 +41,18 @@ public:
 
         // Keys "speed" (x, 1000 when missing), "selectedBlockColor" (white when missing
         // or not three numbers) and "defaultBlockColor" (black likewise). An empty map,
-        // as a level file without "settings" gives, sets all three defaults.
-        void setData(const engine::ValueMap& settings);
+        // as a level file without "settings" gives, sets all three defaults. A speed that
+        // is not a number above 0 would stop the track: it is logged, naming `source`
+        // (the level file), and 1000 is kept.
+        void setData(const engine::ValueMap& settings, std::string_view source = "level settings");
     };
 
     // The records of every level read so far in a run. After the last level file of a
     // world the files start again from level 1 while the level number keeps counting
     // (LEVEL 11 follows LEVEL 10), so a run never meets the end of the track; a world
-    // without any level file gives level-start records only.
+    // without any level file gives level-start records only. A file that exists but is
+    // broken (not a property list, no "world" list) gives its level's start record only,
+    // and the files after it are still played; each such file is logged once by name.
     class LevelBuilder {
     public:
         // Begins a run: resets every field, reads level `level_` of world `world_` and
@@ -62,9 +66,9 @@ public:
         void getNextLevel();
 
         // Appends a level-start record for `level` at (trackX, trackY), then one record
-        // per element of `blocks` (a level file's "world" list), each starting where the
-        // previous one ends and moving the row by its file "y".
-        void appendLevel(const engine::ValueVector& blocks);
+        // per element of `levelBlocks` (a level file's "world" list), each starting where
+        // the previous one ends and moving the row by its file "y".
+        void appendLevel(const engine::ValueVector& levelBlocks);
 
         // "world/worlds/%03d/%03d.xml" with the world and level numbers.
         static std::string levelFilePath(int world, int level);
@@ -80,12 +84,13 @@ public:
         // out, then counting again from 1.
         int fileLevel = 0;
 
-    private:
-        // The "world" list of a level file into `blocks`; false when the file is missing
-        // or has no "world" list.
-        bool readBlocks(int fileNumber, engine::ValueVector& blocks) const;
-
-        bool reportedNoLevelFile = false;  // the missing-world line is written once a run
+        // One level file as the builder reads it: its "world" list, or why there is none.
+        struct LevelFile {
+            engine::ValueVector blocks;
+            bool found = false;   // the file exists
+            std::string problem;  // what is wrong with a file that exists; empty when good
+        };
+        static LevelFile readLevelFile(int world, int level);
     };
 
     // Run states.

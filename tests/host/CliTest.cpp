@@ -102,6 +102,17 @@ TEST(HostCli, BadArgumentsAreRefusedWithTheReason) {
     }
 }
 
+TEST(HostCli, AnOptionGivenTwiceWarnsThatTheLastValueWins) {
+    const CliResult r = parse({"--frames", "10", "--seed=3", "--frames", "20", "--screenshot", "a.png@1",
+                               "--screenshot", "b.png@2", "--headless", "--headless"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.frames, 20u);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"'--frames' is given more than once: '20' wins over '10'"})
+        << "outputs add up and a flag twice is still the flag";
+    EXPECT_EQ(r.options.screenshots.size(), 2u);
+    EXPECT_TRUE(parse({"--frames", "10"}).warnings.empty());
+}
+
 TEST(HostCli, HelpIsAFlagAndTheUsageNamesEveryOption) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"-h"}).options.help);

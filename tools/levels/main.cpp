@@ -2,19 +2,22 @@
 //
 //   pebble-levels records --resources DIR --world W --level L [--count K]
 //       prints the level builder's records after start(W, L) and K-1 further levels,
-//       one tab-separated line per record under a header line.
+//       one tab-separated line per record under a header line. A world folder that does
+//       not exist is an error; a level file that is missing or broken is named on
+//       stderr (the table still shows what the game would play) and the status is 2.
 //   pebble-levels check [--resources DIR] FILE...
 //       reports, one line per finding ("FILE: KEY.PATH: what"), what the game would
 //       ignore, replace by a default or leave out, and obstacles that no row of their
-//       block lets the runner pass. The settings files that define the
-//       obstacle and pickup ids come from DIR, or else from the nearest folder above
-//       each FILE that holds settings/obstacles.xml.
+//       block lets the runner pass. The settings files that define the obstacle and
+//       pickup ids come from DIR, which must hold settings/obstacles.xml, or else from
+//       the nearest folder above each FILE that holds it.
+//   pebble-levels --help
 //
+// Level files are read only when they are regular files of at most 16 MiB.
 // Exit status: 0 clean, 1 findings (check), 2 bad usage or a file that cannot be read.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -37,11 +40,19 @@ constexpr int kClean = 0;
 constexpr int kFindings = 1;
 constexpr int kTrouble = 2;
 
+constexpr const char* kUsage =
+    "usage: pebble-levels records --resources DIR --world W --level L [--count K]\n"
+    "       pebble-levels check [--resources DIR] FILE...\n"
+    "       pebble-levels --help\n";
+
 int usage(std::string_view problem) {
-    std::cerr << "pebble-levels: " << problem << "\n"
-              << "usage: pebble-levels records --resources DIR --world W --level L [--count K]\n"
-              << "       pebble-levels check [--resources DIR] FILE...\n";
+    std::cerr << "pebble-levels: " << problem << "\n" << kUsage;
     return kTrouble;
+}
+
+bool hasSettings(const fs::path& dir) {
+    std::error_code error;
+    return fs::is_regular_file(dir / "settings" / "obstacles.xml", error);
 }
 
 std::optional<int> parseInt(std::string_view text, int low, int high) {
@@ -96,14 +107,28 @@ int records(const std::vector<std::string_view>& args) {
         std::cerr << "pebble-levels: " << *resources << " is not a folder\n";
         return kTrouble;
     }
+    const fs::path worldFolder =
+        fs::path(*resources) / fs::path(Game::LevelBuilder::levelFilePath(*world, 1)).parent_path();
+    if (!fs::is_directory(worldFolder)) {
+        std::cerr << "pebble-levels: there is no world " << *world << " (no folder "
+                  << worldFolder.string() << ")\n";
+        return kTrouble;
+    }
     engine::FileUtils::getInstance().setResourceRoot(*resources);
     engine::FileUtils::getInstance().setSearchPaths({});
 
+    // The builder names every level file it cannot use in a warning (on stderr too).
+    int unreadable = 0;
+    const int sink = engine::addLogSink(
+        [&unreadable](engine::LogPriority priority, std::string_view, std::string_view) {
+            if (priority >= engine::LogPriority::Warn) ++unreadable;
+        });
     Game::LevelBuilder builder;
     builder.start(*world, *level);
     for (int i = 1; i < count; ++i) {
         builder.getNextLevel();
     }
+    engine::removeLogSink(sink);
     std::ostringstream out;
     out << "index\tlevel\tx\ty\twidth\tslope\tmessage\tobjects\n";
     for (size_t i = 0; i < builder.records.size(); ++i) {
@@ -112,7 +137,7 @@ int records(const std::vector<std::string_view>& args) {
             << r.slope << '\t' << cell(r.message) << '\t' << r.objects.size() << '\n';
     }
     std::cout << out.str();
-    return kClean;
+    return unreadable > 0 ? kTrouble : kClean;
 }
 
 // The folder above `file` that holds the settings files, if any.
@@ -158,6 +183,9 @@ int check(const std::vector<std::string_view>& args) {
         if (args[i] == "--resources") {
             if (i + 1 >= args.size()) return usage("--resources needs a value");
             resources = fs::path(args[++i]);
+            if (!hasSettings(*resources)) {
+                return usage(resources->string() + " has no settings/obstacles.xml");
+            }
         } else {
             files.emplace_back(args[i]);
         }
@@ -167,15 +195,15 @@ int check(const std::vector<std::string_view>& args) {
     }
     int status = kClean;
     for (const std::string& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in || text.str().empty()) {
-            std::cerr << "pebble-levels: " << file << ": cannot be read\n";
+        const engine::FileRead read =
+            engine::FileUtils::readRegularFile(file, engine::FileUtils::kMaxTextBytes);
+        if (!read.ok() || read.contents.empty()) {
+            std::cerr << "pebble-levels: " << file << ": cannot be read: "
+                      << (read.ok() ? "it is empty" : "it " + read.problem) << "\n";
             status = kTrouble;
             continue;
         }
-        engine::Value root = engine::plist::parse(text.str());
+        engine::Value root = engine::plist::parse(read.contents);
         if (root.getType() != engine::Value::Type::Map) {
             std::cerr << "pebble-levels: " << file
                       << ": not a level file (no property list with a dictionary at its root)\n";
@@ -207,6 +235,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) {
         return usage("no command");
+    }
+    for (std::string_view arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::cout << "pebble-levels: prints the level builder's records and checks level files\n"
+                      << kUsage;
+            return kClean;
+        }
     }
     const std::vector<std::string_view> rest(args.begin() + 1, args.end());
     if (args[0] == "records") {

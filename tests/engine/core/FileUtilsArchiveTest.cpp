@@ -100,11 +100,26 @@ TEST_F(FileUtilsArchiveTest, FilesBesideAFileStayInTheArchive) {
     const std::string sheet = files().fullPathForFilename("sheets/ui.plist");
     ASSERT_EQ(sheet, inArchive("sheets/ui.plist"));
     EXPECT_EQ(files().fullPathBesideFile("ui.png", sheet), inArchive("sheets/ui.png"));
-    EXPECT_EQ(files().getStringFromFullPath(files().fullPathBesideFile("ui.png", sheet)), "texture");
+    const FileRead texture = files().readFullPath(files().fullPathBesideFile("ui.png", sheet), FileUtils::kMaxDataBytes);
+    EXPECT_TRUE(texture.ok());
+    EXPECT_EQ(texture.contents, "texture");
     EXPECT_EQ(files().fullPathBesideFile("../a.txt", sheet), "");
     EXPECT_EQ(files().fullPathBesideFile("missing.png", sheet), "");
     EXPECT_EQ(files().fullPathBesideFile("/etc/passwd", sheet), "");
-    EXPECT_EQ(files().getStringFromFullPath(inArchive("../outside/a.txt")), "");
+    EXPECT_EQ(files().readFullPath(inArchive("../outside/a.txt"), FileUtils::kMaxDataBytes).status,
+              FileRead::Status::Missing);
+}
+
+TEST_F(FileUtilsArchiveTest, AnEntryOverItsLimitReadsAsEmptyAndIsReportedOnce) {
+    // Text has a smaller limit than data, in the archive as on disk.
+    test::writeZip(archive, {{"big.txt", std::string(FileUtils::kMaxTextBytes + 1, ' ')}});
+    files().setResourceRoot(archive.string());
+    LogCapture log;
+    EXPECT_EQ(contentsOf("big.txt"), "");
+    EXPECT_TRUE(files().getValueMapFromFile("big.txt").empty());
+    EXPECT_EQ(files().getDataFromFile("big.txt").size(), FileUtils::kMaxTextBytes + 1);
+    EXPECT_EQ(log.count("big.txt: unpacks to 16777217 bytes"), 1) << "one line, naming the file";
+    EXPECT_EQ(files().readPropertyList("big.txt").problem, "unpacks to 16777217 bytes, more than 16777216 bytes; not read");
 }
 
 TEST_F(FileUtilsArchiveTest, MissingOrCorruptArchiveIsAnEmptyRoot) {

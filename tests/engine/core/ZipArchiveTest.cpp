@@ -116,7 +116,14 @@ TEST_F(ZipArchiveTest, MissingCorruptAndTruncatedArchivesDoNotOpenAndSaySo) {
     EXPECT_NE(ZipArchive::openBytes(good, "good.zip"), nullptr);
 }
 
-TEST_F(ZipArchiveTest, DamagedEntryIsRefusedWithOneLogLine) {
+// Reads `name`, expecting a refusal; returns the problem given for it.
+std::string refusal(const ZipArchive& archive, const std::string& name, uint64_t maxBytes = ZipArchive::kMaxEntryBytes) {
+    std::string problem;
+    EXPECT_EQ(archive.read(name, maxBytes, &problem), std::nullopt) << name;
+    return problem;
+}
+
+TEST_F(ZipArchiveTest, DamagedEntryIsRefusedAndSaysWhy) {
     test::writeZip(tmp.path() / "good.zip", {{"a.txt", std::string(5000, 'a') + std::string(5000, 'b')}});
     std::string bytes = test::readBytes(tmp.path() / "good.zip");
     // Flip bits in the middle of the deflated data (after the 30-byte header and "a.txt").
@@ -125,17 +132,14 @@ TEST_F(ZipArchiveTest, DamagedEntryIsRefusedWithOneLogLine) {
     bytes[data + 11] = static_cast<char>(bytes[data + 11] ^ 0xa5);
     const auto archive = ZipArchive::openBytes(bytes, "damaged.zip");
     ASSERT_NE(archive, nullptr);
-    LogCapture log;
-    EXPECT_EQ(archive->read("a.txt"), std::nullopt);
-    EXPECT_EQ(archive->read("a.txt"), std::nullopt);
-    EXPECT_EQ(log.count("damaged.zip/a.txt"), 1) << "logged once per entry";
+    EXPECT_TRUE(refusal(*archive, "a.txt").starts_with("is damaged")) << refusal(*archive, "a.txt");
+    EXPECT_EQ(refusal(*archive, "missing.txt"), "") << "a missing file is no damage";
 
     // An unpacked size that differs from the stated one is damage as well.
-    const std::string text = "twelve bytes";
-    test::writeZip(tmp.path() / "sized.zip", {{"a.txt", text}});
+    test::writeZip(tmp.path() / "sized.zip", {{"a.txt", "twelve bytes"}});
     const auto misstated = ZipArchive::openBytes(withStatedSize(test::readBytes(tmp.path() / "sized.zip"), 5), "sized.zip");
     ASSERT_NE(misstated, nullptr);
-    EXPECT_EQ(misstated->read("a.txt"), std::nullopt);
+    EXPECT_EQ(refusal(*misstated, "a.txt"), "is damaged: it unpacks to 12 bytes, not the 5 it states");
 }
 
 TEST_F(ZipArchiveTest, EntryOverTheLimitIsRefusedWhateverSizeItStates) {
@@ -145,20 +149,18 @@ TEST_F(ZipArchiveTest, EntryOverTheLimitIsRefusedWhateverSizeItStates) {
     const std::string bytes = test::readBytes(tmp.path() / "bomb.zip");
     ASSERT_LT(bytes.size(), 1u << 20);
 
-    LogCapture log;
     const auto stated = ZipArchive::openBytes(bytes, "bomb.zip");
     ASSERT_NE(stated, nullptr);
-    EXPECT_EQ(stated->read("bomb.bin"), std::nullopt);
+    EXPECT_EQ(refusal(*stated, "bomb.bin"), "unpacks to 67108865 bytes, more than 67108864 bytes; not read");
     EXPECT_EQ(stated->read("fine.txt"), "fine") << "the other entries stay readable";
-    EXPECT_EQ(log.count("bomb.zip/bomb.bin"), 1);
-    EXPECT_EQ(stated->read("fine.txt", 3), std::nullopt) << "a caller may ask for a smaller limit";
+    EXPECT_EQ(refusal(*stated, "fine.txt", 3), "unpacks to 4 bytes, more than 3 bytes; not read")
+        << "a caller may ask for a smaller limit";
     EXPECT_EQ(stated->read("fine.txt", 4), "fine");
 
     // The same entry claiming 100 bytes: the reading stops at the limit all the same.
     const auto lying = ZipArchive::openBytes(withStatedSize(bytes, 100), "lying.zip");
     ASSERT_NE(lying, nullptr);
-    EXPECT_EQ(lying->read("bomb.bin"), std::nullopt);
-    EXPECT_EQ(log.count("lying.zip/bomb.bin"), 1);
+    EXPECT_EQ(refusal(*lying, "bomb.bin"), "unpacks to more than 67108864 bytes; not read");
 }
 
 }  // namespace

@@ -153,6 +153,21 @@ TEST_F(AppSceneTest, DelegateIsRegisteredExactlyForItsLifetime) {
     EXPECT_TRUE(scene->getDelegates().empty());
 }
 
+// A listener added a second time used to leave one entry behind when it was destroyed,
+// and the next broadcast called the freed object (AddressSanitizer reports the use).
+TEST_F(AppSceneTest, DestroyingADelegateAddedTwiceRemovesEveryEntry) {
+    CountingDelegate other;
+    {
+        CountingDelegate listener;
+        scene->addDelegate(&listener);
+        scene->addDelegate(&listener);
+        EXPECT_EQ(scene->getDelegates().size(), 4u);
+    }
+    EXPECT_EQ(scene->getDelegates(), std::vector<mq::AppSceneDelegate*>{&other});
+    scene->didEnterBackground();
+    EXPECT_EQ(other.backgrounds, 1);
+}
+
 struct SizeRecordingApplication : engine::Application {
     int width = -1, height = -1;
     bool applicationDidFinishLaunching() override { return true; }

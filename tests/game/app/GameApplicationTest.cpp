@@ -51,10 +51,11 @@ class GameApplicationTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        engine::AudioEngine::clearCallLog();
+        engine::AudioEngine::recordCalls(true);
     }
     void TearDown() override {
         application.reset();
+        engine::AudioEngine::recordCalls(false);
         EngineFixture::TearDown();
     }
     void launch(int dpi) {
@@ -129,7 +130,7 @@ TEST_F(GameApplicationTest, BackgroundAndForegroundOnlyPauseAndResume) {
 
 TEST(LibraryEntry, LogsOnceAndReplacesTheApplication) {
     engine::LogCapture log;
-    engine::AudioEngine::clearCallLog();
+    engine::AudioEngine::recordCalls(true);
     pebbleHoppersMain(nullptr);
     GameApplication* first = getGameApplication();
     ASSERT_NE(first, nullptr);
@@ -141,6 +142,7 @@ TEST(LibraryEntry, LogsOnceAndReplacesTheApplication) {
     EXPECT_EQ(engine::Application::getInstance(), getGameApplication());
     // The first object's destructor ended the audio engine.
     EXPECT_EQ(engine::AudioEngine::getCallLog(), std::vector<std::string>{"end"});
+    engine::AudioEngine::recordCalls(false);
 
     int entryLines = 0;
     for (const auto& line : log.lines()) {

@@ -1,0 +1,3 @@
+// tinygltf's implementation, compiled once for the tool and its tests.
+#define TINYGLTF_IMPLEMENTATION
+#include "tools/character/TinyGltf.h"
