@@ -53,7 +53,7 @@ protected:
 
     // Starts the program in `dir` with `args` and returns at once; its pid, or -1.
     pid_t start(const std::string& args) {
-        const std::string command = "cd '" + dir.string() + "' && exec '" PEBBLE_BIN_DIR "/pebble-hoppers' " + args +
+        const std::string command = "cd '" + dir.string() + "' && exec " PEBBLE_TEST_EMULATOR " '" PEBBLE_BIN_DIR "/pebble-hoppers' " + args +
                                     " --writable writable >stdout.txt 2>stderr.txt";
         const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
         pid_t pid = -1;
