@@ -90,7 +90,7 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
                             o.writable = std::string(v);
                             return !v.empty();
                         }}},
-        {"--start", {"'splash' or 'game'",
+        {"--start", {"'splash', 'start' or 'game'",
                      [](HostOptions& o, std::string_view v) {
                          const auto start = LaunchOptions::parseStart(v);
                          if (!start) return false;
@@ -208,7 +208,9 @@ std::string usageText() {
   --resources DIR|ARCHIVE.zip
                           resource root, a folder or a zip archive (<bin>/../Resources)
   --writable DIR          writable directory (~/.local/share/pebbleHoppers)
-  --start splash|game     start through the splash or straight into a run (splash)
+  --start splash|start|game
+                          start through the splash, on the start page or straight
+                          in a run (splash)
   --script FILE           input played at given frames:
                             FRAME tap X Y
                             FRAME swipe up|down|left|right [MS]

@@ -19,11 +19,16 @@
 #include "game/objects/GameObstacle.h"
 #include "game/objects/GamePickup.h"
 #include "game/objects/TestDrawNode.h"
+#include "game/ui/RoundButton.h"
+#include "game/ui/StartPage.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr int kCameraDepth = -100;
+constexpr const char* kLayout = "forest";
+constexpr engine::Color3B kButtonColor{255, 255, 0};
+constexpr float kButtonScale = 0.5f;
 
 engine::Size winSize() { return engine::Director::getInstance().getWinSize(); }
 
@@ -81,6 +86,8 @@ void Game::setup() {
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener.get(),
                                                                                                  this);
 
+    background = GameBg::createGameBg(kLayout);
+
     environmentNode = engine::Sprite::create();
     environmentNode->setPosition(win.width * 0.2f, win.height * 0.3f);
     trackNode = engine::Sprite::create();
@@ -98,6 +105,7 @@ void Game::setup() {
     blockLayer = engine::Sprite::create();
     objectLayer = engine::Layer::create();
 
+    if (background != nullptr) addChild(background);
     addChild(environmentNode);
     environmentNode->addChild(trackNode);
     trackNode->addChild(runnerLayer);
@@ -108,8 +116,26 @@ void Game::setup() {
     // Scheduled after the layer, the debug node draws the shapes as this frame placed them.
     if (engine::LaunchOptions::current().debugCollisions) addCollisionDrawing();
 
+    // The exit stands towards the top-right corner, placed by its unscaled size from the
+    // menu's origin at the window centre.
     menu = engine::Menu::create();
+    menu->setCascadeOpacityEnabled(true);  // the buttons fade in and out with the layer
+    if (RoundButton* stop = createExitButton("STOP DEMO")) {
+        const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
+        const engine::Size size = stop->getContentSize();
+        stop->setPosition((visibleSize.width - size.width) * 0.5f, (visibleSize.height - size.height) * 0.5f);
+        menu->addChild(stop);
+    }
     addChild(menu);
+}
+
+RoundButton* Game::createExitButton(const std::string& text) {
+    RoundButton* button = RoundButton::createRoundButton([this](engine::Node* sender) { exitDemo(sender); });
+    if (button == nullptr) return nullptr;
+    button->setText(text);
+    button->setBtnColor(kButtonColor);
+    button->setScale(kButtonScale);
+    return button;
 }
 
 void Game::addCollisionDrawing() {
@@ -178,6 +204,7 @@ void Game::updateRunningGame(float dt) {
     populateLevel();
     updateEnviromentLocation();
     updateCamera();
+    if (background != nullptr) background->update(dt, velocity);
 
     for (std::size_t i = objects.size(); i-- > 0;) {
         if (objects[i]->getState() != ObjectState::Finished) continue;
@@ -333,6 +360,22 @@ float Game::getOutputLimit() { return -1.5f * winSize().width; }
 void Game::gameOver() {
     if (gameState != kStateRunning) return;
     gameState = kStateOver;
+    // At the menu's origin, the centre of the window; "STOP DEMO" stays.
+    if (RoundButton* over = createExitButton("GAME OVER"); over != nullptr && menu != nullptr) {
+        menu->addChild(over);
+    }
+}
+
+void Game::exitDemo(engine::Node*) {
+    if (!canExit) return;
+    // Without a page to go to the run stays on screen rather than leaving nothing behind.
+    StartPage* page = StartPage::createStartPage();
+    if (page == nullptr) {
+        engine::debugLogf("Game: no start page could be made; the run stays");
+        return;
+    }
+    replaceAppLayer(page);
+    canExit = false;
 }
 
 void Game::addMessage(std::string text) {

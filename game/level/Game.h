@@ -5,10 +5,11 @@
 // lets the track's height follow the runner. It places the obstacles and pickups of each
 // new block, moves them with the track, tests the runner against them (an obstacle ends
 // the run, a pickup is collected) and removes those that have finished. It turns touches
-// into swipes on the active block and keeps the hint messages. It also holds the level
-// settings (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw
-// scenery, the runner, objects or buttons of its own: those are separate pieces that it
-// drives.
+// into swipes on the active block and keeps the hint messages, scrolls the scenery with
+// the world's velocity, and offers "STOP DEMO" (and "GAME OVER" once the run has ended),
+// which lead back to a new start page, once. It also holds the level settings
+// (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw scenery,
+// the runner, objects or buttons of its own: those are separate pieces that it drives.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,13 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/AppLayer.h"
+#include "game/background/GameBg.h"
 #include "game/level/GameBlock.h"
 #include "game/level/GameMessage.h"
 #include "game/level/GestureRecognizer.h"
 #include "game/objects/GameObject.h"
+
+class RoundButton;
 
 class Game : public mq::AppLayer {
 public:
@@ -153,6 +157,8 @@ public:
     // the track's space (redrawn each frame by the debug node); otherwise nothing.
     void drawTest();
     void gameOver();
+    // The demo's exit, from either button: back to a new start page, once.
+    void exitDemo(engine::Node* sender);
 
     // The runner whose shapes are tested against the objects, added to the runner layer
     // in place of any earlier one; null takes it away. Not owning: the layer holds it.
@@ -188,6 +194,10 @@ public:
     engine::Sprite* getEnvironmentNode() const { return environmentNode; }
     engine::Sprite* getTrackNode() const { return trackNode; }
     engine::Sprite* getBlockLayer() const { return blockLayer; }
+    GameBg* getBackground() const { return background; }
+    engine::Camera* getCamera() const { return camera.get(); }
+    engine::Menu* getMenu() const { return menu; }
+    bool getCanExit() const { return canExit; }
     std::size_t getTouchCount() const { return touchStartTimes.size(); }
 
     std::string_view getTypeName() const override { return "Game"; }
@@ -198,6 +208,10 @@ protected:
     Game();
 
 private:
+    // A yellow half-size button that leaves the demo, labelled `text`; null when it
+    // cannot be made.
+    RoundButton* createExitButton(const std::string& text);
+
     static constexpr const char* kSheets[] = {"interface/messages.plist", "objects/objects.plist",
                                               "objects/pickup.plist"};
 
@@ -212,6 +226,7 @@ private:
     std::vector<engine::Ref<GameMessage>> messages;
     LevelBuilder levelBuilder;
     LevelData levelData;
+    GameBg* background = nullptr;               // scenery, drawn by `camera`
     engine::Sprite* trackNode = nullptr;        // its y follows the runner
     engine::Sprite* environmentNode = nullptr;  // scaled and rotated by block environments
     engine::Sprite* runnerLayer = nullptr;
@@ -227,4 +242,5 @@ private:
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons
     engine::DrawNode* collisionDrawNode = nullptr;  // placed shapes; only when debugging
+    bool canExit = true;           // the exit to the start page has not happened yet
 };

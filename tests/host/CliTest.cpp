@@ -87,7 +87,7 @@ TEST(HostCli, BadArgumentsAreRefusedWithTheReason) {
         {{"--dt", "nan"}, "got 'nan'"},
         {{"--dt", "2"}, "got '2'"},
         {{"--seed", "-1"}, "'--seed' needs an unsigned"},
-        {{"--start", "menu"}, "'--start' needs 'splash' or 'game', got 'menu'"},
+        {{"--start", "menu"}, "'--start' needs 'splash', 'start' or 'game', got 'menu'"},
         {{"--screenshot", "shot.png"}, "'--screenshot' needs FILE@FRAME"},
         {{"--screenshot", "shot.png@0"}, "got 'shot.png@0'"},
         {{"--dump-tree", "@5"}, "got '@5'"},

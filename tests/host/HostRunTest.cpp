@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -266,6 +267,66 @@ TEST_F(HostRun, AWindowWithoutADisplayExitsWithTwo) {
 TEST_F(HostRun, HelpPrintsTheUsage) {
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(stdoutText.find("usage: pebble-hoppers"), std::string::npos);
+}
+
+// Every node of a dumped tree, depth first.
+void collect(const nlohmann::json& node, std::vector<const nlohmann::json*>& out) {
+    out.push_back(&node);
+    for (const nlohmann::json& child : node["children"]) collect(child, out);
+}
+
+bool hasText(const nlohmann::json& tree, const std::string& text) {
+    std::vector<const nlohmann::json*> nodes;
+    collect(tree, nodes);
+    for (const nlohmann::json* node : nodes) {
+        if (node->contains("text") && (*node)["text"].get<std::string>() == text) return true;
+    }
+    return false;
+}
+
+TEST_F(HostRun, WithoutOptionsTheSplashHandsOverToTheStartPageAfterThreeSeconds) {
+    ASSERT_EQ(run("--headless --size 320x180 --frames 212 --dump-tree f1.json@1 --dump-tree f180.json@180 "
+                  "--dump-tree f212.json@212"),
+              0)
+        << stderrText;
+    const auto screens = [&](const char* file) {
+        std::vector<std::string> kinds;
+        const nlohmann::json tree = nlohmann::json::parse(readFile(dir / file));
+        for (const nlohmann::json& child : tree["children"]) {
+            const std::string type = child["type"].get<std::string>();
+            if (type != "Camera" && type != "AutoPlayer") kinds.push_back(type);
+        }
+        return kinds;
+    };
+    const nlohmann::json first = nlohmann::json::parse(readFile(dir / "f1.json"));
+    ASSERT_EQ(first["children"].size(), 1u);
+    EXPECT_EQ(first["children"][0]["name"], "SPLASH_SCREEN_LAYER");
+    EXPECT_EQ(first["children"][0]["z"], 1);
+    EXPECT_EQ(screens("f180.json"), (std::vector<std::string>{"SplashScreen"}));
+    EXPECT_EQ(screens("f212.json"), (std::vector<std::string>{"StartPage"}));
+    const nlohmann::json page = nlohmann::json::parse(readFile(dir / "f212.json"));
+    EXPECT_TRUE(hasText(page, "PLAY DEMO"));
+    EXPECT_TRUE(hasText(page, "World 1:Forest"));
+    EXPECT_TRUE(hasText(page, "31/250"));
+}
+
+TEST_F(HostRun, ATapOnPlayStartsARunAndStopDemoComesBackToANewStartPage) {
+    // The start page opens at once; "STOP DEMO" stands towards the top-right corner.
+    std::ofstream(dir / "input.txt") << "40 tap 960 540\n100 tap 1700 1005\n";
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 140 --script input.txt --dump-tree "
+                  "game.json@90 --dump-tree back.json@140"),
+              0)
+        << stderrText;
+    const nlohmann::json game = nlohmann::json::parse(readFile(dir / "game.json"));
+    EXPECT_TRUE(hasText(game, "STOP DEMO"));
+    std::vector<const nlohmann::json*> nodes;
+    collect(game, nodes);
+    bool background = false;
+    for (const nlohmann::json* node : nodes) background = background || (*node)["type"].get<std::string>() == "GameBg";
+    EXPECT_TRUE(background);
+    const nlohmann::json back = nlohmann::json::parse(readFile(dir / "back.json"));
+    ASSERT_EQ(back["children"].size(), 1u);
+    EXPECT_EQ(back["children"][0]["type"], "StartPage");
 }
 
 }  // namespace

@@ -119,6 +119,14 @@ TEST_F(AppSceneTest, RemovedLayerStaysFindableForItsOutAnimation) {
     EXPECT_EQ(engine::Node::liveNodeCount(), nodesBefore - 1);  // destroyed, not just detached
 }
 
+// A screen whose factory failed hands null to the scene: nothing is added, nothing breaks.
+TEST_F(AppSceneTest, AddingANullLayerDoesNothing) {
+    const std::size_t children = scene->getChildrenCount();
+    scene->addAppLayer(nullptr, 1);
+    EXPECT_EQ(scene->getChildrenCount(), children);
+    stepFrames(1);
+}
+
 struct CountingDelegate final : mq::AppSceneDelegate {
     int rotations = 0, foregrounds = 0, backgrounds = 0;
     void deviceChangedRotation() override { ++rotations; }

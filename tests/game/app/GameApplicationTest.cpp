@@ -88,7 +88,9 @@ TEST_F(GameApplicationTest, LaunchConfiguresTheViewAndTheSearchPaths) {
 
     std::vector<std::string> sheets;
     for (const auto& sheet : mq::AppScene::getInstance()->getSheets()) sheets.push_back(sheet.name);
-    EXPECT_EQ(sheets, (std::vector<std::string>{"interface/buttons.plist", "interface/percentage.plist"}));
+    // The two interface sheets, then the splash's own.
+    EXPECT_EQ(sheets, (std::vector<std::string>{"interface/buttons.plist", "interface/percentage.plist",
+                                                "moonquill/moonquill.plist"}));
 }
 
 TEST_F(GameApplicationTest, ExistingRenderViewIsKeptWithItsName) {
