@@ -58,7 +58,8 @@ TEST_F(AssetArchiveRun, TheArchivePlaysAsTheFolder) {
     const std::string archive = fs::absolute(PEBBLE_ASSET_ARCHIVE).lexically_normal().string();
     const std::string folder = fs::absolute(PEBBLE_RESOURCE_DIR).lexically_normal().string();
     ASSERT_TRUE(fs::is_regular_file(archive)) << archive;
-    const std::string play = "--headless --size 480x270 --start game --autoplay --frames 600 ";
+    // A small frame: the software renderer's time is not the point here.
+    const std::string play = "--headless --size 160x90 --start game --autoplay --frames 600 ";
     ASSERT_EQ(run("pebble-hoppers", play + "--writable w1 --log folder.log --dump-tree folder.json@600"), 0)
         << stderrText;
     ASSERT_EQ(run("pebble-hoppers", play + "--writable w2 --log archive.log --dump-tree archive.json@600 "
