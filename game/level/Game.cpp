@@ -15,6 +15,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AppScene.h"
+#include "game/level/ObjectPlacement.h"
 #include "game/objects/AppData.h"
 #include "game/objects/GameObstacle.h"
 #include "game/objects/GamePickup.h"
@@ -246,8 +247,7 @@ GameBlock* Game::addBlock(GameBlock::BlockData record, int64_t index) {
 void Game::addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
     GameObstacle* obstacle = GameObstacle::createGameObstacle(objectRecord.id);
     if (obstacle == nullptr) return;
-    obstacle->setPosition(block->getPosition() +
-                          engine::Vec2(objectRecord.x * block->getSizeInPixels().width, objectRecord.y));
+    obstacle->setPosition(obstaclePosition(*block, objectRecord));
     // Placed at once, so that the shapes are right before the object's first update.
     obstacle->updateCollisions();
     objects.emplace_back(obstacle);
@@ -257,9 +257,7 @@ void Game::addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block
 void Game::addPickup(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
     GamePickup* pickup = GamePickup::createGamePickup(objectRecord.id);
     if (pickup == nullptr) return;
-    const float dx = objectRecord.x * GameBlock::kTile;
-    pickup->setPosition(block->getPosition() +
-                        engine::Vec2(dx, objectRecord.y * GameBlock::kTile + dx * block->getSlopeRatio()));
+    pickup->setPosition(pickupPosition(*block, objectRecord));
     pickup->updateCollisions();
     objects.emplace_back(pickup);
     objectLayer->addChild(pickup);

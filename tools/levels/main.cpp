@@ -11,10 +11,19 @@
 //       block lets the runner pass. The settings files that define the obstacle and
 //       pickup ids come from DIR, which must hold settings/obstacles.xml, or else from
 //       the nearest folder above each FILE that holds it.
+//   pebble-levels render --world W --level L --output FILE.png [--shapes] [--resources DIR]
+//                        [--scale S]
+//       draws level L of world W as one long picture with the game's own blocks, objects
+//       and hints (and with --shapes their collision shapes), S pixels per design unit
+//       (default 0.25, smaller for a level too long for 16384 pixels, which beyond that
+//       is cut into rows). DIR is the resource root with the built art (default: the
+//       build's Resources beside this program). A missing world or level, a broken level
+//       file, no headless OpenGL ES 3 or a picture too large is an error.
 //   pebble-levels --help
 //
 // Level files are read only when they are regular files of at most 16 MiB.
-// Exit status: 0 clean, 1 findings (check), 2 bad usage or a file that cannot be read.
+// Exit status: 0 clean, 1 findings (check), 2 bad usage, a file that cannot be read or a
+// picture that cannot be drawn.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +35,8 @@
 #include <vector>
 
 #include "LevelCheck.h"
+#include "LevelPreview.h"
+#include "PreviewPicture.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
@@ -43,6 +54,8 @@ constexpr int kTrouble = 2;
 constexpr const char* kUsage =
     "usage: pebble-levels records --resources DIR --world W --level L [--count K]\n"
     "       pebble-levels check [--resources DIR] FILE...\n"
+    "       pebble-levels render --world W --level L --output FILE.png [--shapes]\n"
+    "                            [--resources DIR] [--scale S]\n"
     "       pebble-levels --help\n";
 
 int usage(std::string_view problem) {
@@ -229,6 +242,130 @@ int check(const std::vector<std::string_view>& args) {
     return status;
 }
 
+std::optional<float> parseScale(std::string_view text) {
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(value >= levels::kMinScale) ||
+        !(value <= levels::kMaxScale)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The build puts every program in bin/ and the resource root beside it.
+fs::path defaultResourceRoot() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fs::path("Resources");
+    return (program.parent_path() / ".." / "Resources").lexically_normal();
+}
+
+int fail(const std::string& problem) {
+    std::cerr << "pebble-levels: " << problem << "\n";
+    return kTrouble;
+}
+
+int render(const std::vector<std::string_view>& args) {
+    std::optional<fs::path> resources;
+    std::optional<std::string> output;
+    std::optional<int> world, level;
+    std::optional<float> scale;
+    bool shapes = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view option = args[i];
+        if (option == "--shapes") {
+            shapes = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            return usage(std::string(option) + " needs a value");
+        }
+        const std::string_view value = args[++i];
+        if (option == "--resources") {
+            resources = fs::path(value);
+        } else if (option == "--output") {
+            output = std::string(value);
+        } else if (option == "--world") {
+            world = parseInt(value, 0, 999);
+            if (!world) return usage("--world takes a number from 0 to 999");
+        } else if (option == "--level") {
+            level = parseInt(value, 0, 999);
+            if (!level) return usage("--level takes a number from 0 to 999");
+        } else if (option == "--scale") {
+            scale = parseScale(value);
+            if (!scale) return usage("--scale takes pixels per design unit, from 0.01 to 1");
+        } else {
+            return usage("unknown option " + std::string(option));
+        }
+    }
+    if (!world || !level || !output) {
+        return usage("render needs --world, --level and --output");
+    }
+    const fs::path root = resources ? *resources : defaultResourceRoot();
+    std::error_code error;
+    if (!fs::is_directory(root, error)) {
+        return fail(root.string() + " is not a folder");
+    }
+    const fs::path worldFolder =
+        root / fs::path(Game::LevelBuilder::levelFilePath(*world, 1)).parent_path();
+    if (!fs::is_directory(worldFolder, error)) {
+        return fail("there is no world " + std::to_string(*world) + " (no folder " + worldFolder.string() + ")");
+    }
+    engine::FileUtils::getInstance().setResourceRoot(fs::absolute(root, error).lexically_normal().string());
+    engine::FileUtils::getInstance().setSearchPaths({});
+
+    const std::string levelPath = Game::LevelBuilder::levelFilePath(*world, *level);
+    const Game::LevelBuilder::LevelFile file = Game::LevelBuilder::readLevelFile(*world, *level);
+    if (!file.found) {
+        return fail("world " + std::to_string(*world) + " has no level " + std::to_string(*level) + " (no file " +
+                    (root / levelPath).string() + ")");
+    }
+    if (!file.problem.empty()) {
+        return fail((root / levelPath).string() + ": " + file.problem);
+    }
+    // The level alone, as a run that starts with it lays it: its start block at x 0, row 0.
+    Game::LevelBuilder builder;
+    builder.start(*world, *level);
+    const std::vector<GameBlock::BlockData> records(builder.records.begin() + 1, builder.records.end());
+    // A run takes its speed and block colours from the level it starts with: level 1.
+    Game::LevelData settings;
+    const std::string firstPath = Game::LevelBuilder::levelFilePath(*world, 1);
+    const engine::ValueMap firstFile = engine::FileUtils::getInstance().getValueMapFromFile(firstPath);
+    if (const auto found = firstFile.find("settings");
+        found != firstFile.end() && found->second.getType() == engine::Value::Type::Map) {
+        settings.setData(found->second.asValueMap(), firstPath);
+    } else {
+        settings.setData(engine::ValueMap());
+    }
+
+    // The length is known before anything is built: the records give it in tiles.
+    const float trackLength =
+        static_cast<float>(records.back().x + records.back().width - records.front().x) * GameBlock::kTile;
+    const float pictureScale = scale ? *scale : levels::defaultScale(trackLength);
+
+    std::string problem;
+    const std::unique_ptr<levels::PreviewCanvas> canvas = levels::PreviewCanvas::create(pictureScale, &problem);
+    if (!canvas) {
+        return fail("no headless OpenGL ES 3 to draw with (" + problem + ")");
+    }
+    if (!engine::FileUtils::getInstance().isFileExist("graphics/worlds-tiles/forest/m.png")) {
+        return fail(root.string() + " has no built tile images (graphics/*/worlds-tiles); give the build's "
+                    "Resources folder with --resources");
+    }
+    const levels::LevelPreview preview = levels::buildLevelPreview(records, settings, shapes);
+    const std::optional<levels::PictureLayout> layout = levels::layoutPicture(preview.area, pictureScale, &problem);
+    if (!layout) {
+        return fail(problem);
+    }
+    if (!canvas->draw(preview, *layout, *output, &problem)) {
+        return fail(*output + ": " + problem);
+    }
+    std::cout << "pebble-levels: wrote " << *output << " (" << layout->width << "x" << layout->height << ", "
+              << layout->rows << (layout->rows == 1 ? " row, " : " rows, ") << preview.blocks << " blocks, "
+              << preview.objects << " objects, scale " << layout->scale << ")\n";
+    return kClean;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,6 +386,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "check") {
         return check(rest);
+    }
+    if (args[0] == "render") {
+        return render(rest);
     }
     return usage("unknown command " + std::string(args[0]));
 }

@@ -7,6 +7,8 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/ZipArchive.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "support/TempDir.h"
 #include "support/TestZip.h"
 
@@ -108,6 +110,20 @@ TEST_F(FileUtilsArchiveTest, FilesBesideAFileStayInTheArchive) {
     EXPECT_EQ(files().fullPathBesideFile("/etc/passwd", sheet), "");
     EXPECT_EQ(files().readFullPath(inArchive("../outside/a.txt"), FileUtils::kMaxDataBytes).status,
               FileRead::Status::Missing);
+}
+
+TEST_F(FileUtilsArchiveTest, ATextureComesOutOfTheArchiveAndReloadsFromIt) {
+    // A texture whose pixels were dropped (after upload, or when the GL context went)
+    // reads them again from where it came from.
+    test::writeZip(archive, {{"images/rgb.png", test::readBytes(PEBBLE_TEST_DATA_DIR "/textures/rgb.png")}});
+    files().setResourceRoot(archive.string());
+    TextureCache& cache = TextureCache::getInstance();
+    Texture2D* texture = cache.addImage("images/rgb.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPath(), inArchive("images/rgb.png"));
+    texture->dropImage();
+    EXPECT_TRUE(texture->reloadImage());
+    cache.removeAllTextures();
 }
 
 TEST_F(FileUtilsArchiveTest, AnEntryOverItsLimitReadsAsEmptyAndIsReportedOnce) {

@@ -163,4 +163,24 @@ TEST(LevelTool, CheckExitStatusSaysCleanFindingsOrUnreadable) {
     }
 }
 
+// Every one of these is refused before any drawing starts, so no GL is needed.
+TEST(LevelTool, RenderRefusesBadArgumentsAndLevelsThatAreNotThere) {
+    for (const char* arguments :
+         {"render --resources worked --world 1 --level 1",
+          "render --resources worked --world 1 --output x.png",
+          "render --resources worked --world 1 --level 1 --output x.png --scale 0",
+          "render --resources worked --world 1 --level 1 --output x.png --scale 2",
+          "render --resources worked --world 1 --level 1 --output x.png --scale wide",
+          "render --resources worked --world 1 --level 1 --output x.png --frobnicate 1",
+          "render --resources missing-folder --world 1 --level 1 --output x.png",
+          "render --resources worked --world 9 --level 1 --output x.png",
+          "render --resources worked --world 1 --level 7 --output x.png",
+          "render --resources worked --world 4 --level 2 --output x.png"}) {
+        SCOPED_TRACE(arguments);
+        const ToolRun run = runTool(kLevels, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 }  // namespace
