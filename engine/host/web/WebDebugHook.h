@@ -1,0 +1,15 @@
+// The page's debug hook: C functions the page script (and the browser tests) call to read
+// the running game: frames run, whether a --frames run is over, and the running scene as
+// the JSON of --dump-tree. They only read.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Frames completed so far.
+double pebbleWebFrames();
+// 1 once a --frames run has drawn its last frame, else 0.
+int pebbleWebFinished();
+// The running scene as JSON ("null" with none); valid until the next call.
+const char* pebbleWebSceneTree();
+}

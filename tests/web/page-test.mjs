@@ -1,0 +1,161 @@
+// The web page in headless Chromium: it loads, draws, takes pointer input like a phone's
+// touches, and draws the same frame as the desktop host's headless run.
+//   node --experimental-websocket --test page-test.mjs   (PEBBLE_WEB_DIR, PEBBLE_DESKTOP,
+//   PEBBLE_WEB_OUT name the page's folder, the desktop program and where pictures go)
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Browser, serveDirectory } from "./devtools.mjs";
+import { decodePng } from "./png.mjs";
+
+const pageDir = process.env.PEBBLE_WEB_DIR;
+const desktop = process.env.PEBBLE_DESKTOP;
+const outDir = process.env.PEBBLE_WEB_OUT || join(pageDir, "web-test");
+const [kWidth, kHeight] = [1280, 720];
+mkdirSync(outDir, { recursive: true });
+
+let server;
+let browser;
+let base;
+
+before(async () => {
+  server = await serveDirectory(pageDir);
+  base = `http://127.0.0.1:${server.address().port}/index.html`;
+  browser = await Browser.launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
+});
+
+// Every node of a tree dump with its path of ancestors.
+function* nodes(node, ancestors = []) {
+  if (!node) return;
+  yield [node, ancestors];
+  for (const child of node.children || []) yield* nodes(child, [...ancestors, node]);
+}
+
+const find = (tree, predicate) => {
+  for (const [node] of nodes(tree)) if (predicate(node)) return node;
+  return null;
+};
+
+// A node's anchor point in window pixels (y down) of a frame showing the 1080-unit-high
+// design area at `pixelHeight` pixels (rotation is not followed).
+function windowPoint(tree, target, pixelHeight) {
+  for (const [node, ancestors] of nodes(tree)) {
+    if (node !== target) continue;
+    let x = 0, y = 0, sx = 1, sy = 1;
+    for (const parent of ancestors.slice(1)) {  // the scene sits at the origin
+      x += sx * (parent.pos[0] - parent.anchor[0] * parent.size[0] * parent.scale[0]);
+      y += sy * (parent.pos[1] - parent.anchor[1] * parent.size[1] * parent.scale[1]);
+      sx *= parent.scale[0];
+      sy *= parent.scale[1];
+    }
+    x += sx * node.pos[0];
+    y += sy * node.pos[1];
+    const scale = pixelHeight / 1080;
+    return [x * scale, pixelHeight - y * scale];
+  }
+  return null;
+}
+
+async function openPage(query) {
+  const page = await browser.newPage(kWidth, kHeight);
+  const started = Date.now();
+  await page.navigate(`${base}?${query}`);
+  await page.waitFor("window.pebble && window.pebble.frames() >= 1", "the first frame");
+  return { page, firstFrameMs: Date.now() - started };
+}
+
+const sceneTree = (page) => page.evaluate("JSON.stringify(window.pebble.sceneTree())").then(JSON.parse);
+
+test("the page shows the game's first frame and its scene", async () => {
+  const { page, firstFrameMs } = await openPage("");
+  const tree = await sceneTree(page);
+  assert.equal(tree.type, "AppScene");
+  writeFileSync(join(outDir, "first-frame.json"), JSON.stringify({ firstFrameMs }) + "\n");
+  console.log(`first frame after ${firstFrameMs} ms`);
+  // The start page, where the build has it: PLAY DEMO starts a run.
+  await page.waitFor("window.pebble.frames() >= 240", "four seconds of frames");
+  const later = await sceneTree(page);
+  const play = find(later, (n) => n.type === "Label" && n.text === "PLAY DEMO");
+  if (play) {
+    const [x, y] = windowPoint(later, play, kHeight);
+    await page.tap(x, y);
+    await page.waitFor(`(() => { const t = window.pebble.sceneTree(); const s = [t];
+        while (s.length) { const n = s.pop(); if (n.type === "Game") return true; s.push(...(n.children || [])); }
+        return false; })()`, "the run PLAY DEMO starts", 15000);
+  } else {
+    console.log("this build has no start page with PLAY DEMO");
+  }
+});
+
+test("a swipe up on the canvas moves the running block up a row", async () => {
+  const { page } = await openPage("start=game&headless&size=1280x720");
+  await page.waitFor("window.pebble.frames() >= 30", "the run to get going");
+  const before = await sceneTree(page);
+  const game = find(before, (n) => n.type === "Game");
+  assert.ok(game, "the run's Game node is in the scene");
+  assert.equal(game.gameState, 1, "the run is going");
+  const block = find(before, (n) => n.type === "GameBlock" && n.active);
+  assert.ok(block, "a block is under the runner");
+  assert.equal(block.row, 0);
+  await page.drag(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2 - 150);
+  const moved = await page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
+      while (s.length) { const n = s.pop();
+        if (n.type === "GameBlock" && n.sequenceNumber === ${block.sequenceNumber}) return n.row === 1 ? n : null;
+        s.push(...(n.children || [])); }
+      return null; })()`, "the block to move up", 10000);
+  assert.ok(moved.pos[1] > block.pos[1], `the block rose (${block.pos[1]} -> ${moved.pos[1]})`);
+});
+
+// The resource root differs between the page and the desktop; nothing else may.
+const normaliseTree = (tree, root) => JSON.parse(JSON.stringify(tree).split(root).join("<resources>"));
+
+test("an autoplayed run draws the desktop's frame", { skip: !desktop && "PEBBLE_DESKTOP is not set" }, async () => {
+  const frames = 240;
+  const { page } = await openPage(`start=game&autoplay&headless&size=${kWidth}x${kHeight}&frames=${frames}&seed=7`);
+  await page.waitFor("window.pebble.finished()", `frame ${frames}`, 120000);
+  const webTree = await sceneTree(page);
+  const webPng = await page.screenshot();
+  writeFileSync(join(outDir, "web.png"), webPng);
+
+  assert.ok(existsSync(desktop), `${desktop} is not built: build the release preset first`);
+  const desktopPng = join(outDir, "desktop.png");
+  const desktopTree = join(outDir, "desktop.json");
+  execFileSync(desktop, ["--headless", "--size", `${kWidth}x${kHeight}`, "--start", "game", "--autoplay",
+                         "--seed", "7", "--frames", String(frames), "--screenshot", `${desktopPng}@${frames}`,
+                         "--dump-tree", `${desktopTree}@${frames}`],
+               { env: { ...process.env, LP_NUM_THREADS: "2" }, stdio: ["ignore", "ignore", "inherit"] });
+  const desktopResources = JSON.stringify(JSON.parse(readFileSync(desktopTree, "utf8")))
+    .match(/"texture":"([^"]*?)\/graphics\//)?.[1];
+  assert.deepEqual(normaliseTree(webTree, "/Resources"),
+                   normaliseTree(JSON.parse(readFileSync(desktopTree, "utf8")), desktopResources || "\u0000"));
+
+  const web = decodePng(webPng);
+  const native = decodePng(readFileSync(desktopPng));
+  assert.equal(web.width, native.width);
+  assert.equal(web.height, native.height);
+  let total = 0;
+  let far = 0;
+  for (let i = 0; i < web.pixels.length; i += 4) {
+    let worst = 0;
+    for (let c = 0; c < 3; ++c) {
+      const d = Math.abs(web.pixels[i + c] - native.pixels[i + c]);
+      total += d;
+      worst = Math.max(worst, d);
+    }
+    if (worst > 48) ++far;
+  }
+  const pixelCount = web.width * web.height;
+  const meanDifference = total / (pixelCount * 3);
+  const farShare = far / pixelCount;
+  console.log(`mean difference ${meanDifference.toFixed(3)}, ${(100 * farShare).toFixed(3)} % of pixels far apart`);
+  // The rasterisers differ at edges and in filtering, never in what is drawn where.
+  assert.ok(meanDifference < 4, `mean difference per channel ${meanDifference}`);
+  assert.ok(farShare < 0.02, `${(100 * farShare).toFixed(2)} % of the pixels differ by more than 48`);
+});
