@@ -25,10 +25,9 @@ set(PEBBLE_LIBRARY_TYPE STATIC)
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 
-# WebGL 2 maps no buffers; FULL_ES3 gives the ES 3 calls that WebGL lacks (buffer
-# mapping) through copies.
+# WebGL 2 maps no buffers: the web host answers those calls (WebGlBufferMapping.cpp).
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
-target_link_options(PkgConfig::GLES INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)
+target_link_options(PkgConfig::GLES INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 add_library(PkgConfig::EGL INTERFACE IMPORTED)
 
 add_library(glm::glm INTERFACE IMPORTED)

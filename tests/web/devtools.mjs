@@ -105,7 +105,7 @@ export class Browser {
   async newPage(width, height) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
-    const page = new Page(this, sessionId);
+    const page = new Page(this, sessionId, targetId);
     this.listeners.push((message) => {
       if (message.sessionId !== sessionId) return;
       if (message.method === "Runtime.consoleAPICalled") {
@@ -134,9 +134,10 @@ export class Browser {
 }
 
 export class Page {
-  constructor(browser, sessionId) {
+  constructor(browser, sessionId, targetId) {
     this.browser = browser;
     this.sessionId = sessionId;
+    this.targetId = targetId;
     this.console = [];
   }
 
@@ -172,17 +173,35 @@ export class Page {
     return Buffer.from(data, "base64");
   }
 
-  // A pointer drag from (x0, y0) to (x1, y1) in CSS pixels over `steps` moves.
-  async drag(x0, y0, x1, y1, steps = 6) {
-    await this.send("Input.dispatchMouseEvent", { type: "mousePressed", x: x0, y: y0, button: "left", buttons: 1, clickCount: 1 });
+  // A pointer drag from (x0, y0) to (x1, y1) in CSS pixels over `steps` moves. The
+  // messages go out together (the browser keeps their order), so that the drag lasts a
+  // few frames however slow the machine: a swipe is quick.
+  drag(x0, y0, x1, y1, steps = 3) {
+    const sends = [this.send("Input.dispatchMouseEvent",
+                             { type: "mousePressed", x: x0, y: y0, button: "left", buttons: 1, clickCount: 1 })];
     for (let i = 1; i <= steps; ++i) {
       const x = x0 + ((x1 - x0) * i) / steps;
       const y = y0 + ((y1 - y0) * i) / steps;
-      await this.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y, button: "left", buttons: 1 });
-      await sleep(16);
+      sends.push(this.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y, button: "left", buttons: 1 }));
     }
-    await this.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: x1, y: y1, button: "left", buttons: 0, clickCount: 1 });
+    sends.push(this.send("Input.dispatchMouseEvent",
+                         { type: "mouseReleased", x: x1, y: y1, button: "left", buttons: 0, clickCount: 1 }));
+    return Promise.all(sends);
   }
+
+  // The same with one finger.
+  async swipe(x0, y0, x1, y1, steps = 3) {
+    await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+    const point = (i) => [{ x: x0 + ((x1 - x0) * i) / steps, y: y0 + ((y1 - y0) * i) / steps, id: 1 }];
+    const sends = [this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(0) })];
+    for (let i = 1; i <= steps; ++i) {
+      sends.push(this.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(i) }));
+    }
+    sends.push(this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] }));
+    await Promise.all(sends);
+  }
+
+  close() { return this.browser.send("Target.closeTarget", { targetId: this.targetId }); }
 
   async tap(x, y) { await this.drag(x, y, x, y, 1); }
 }

@@ -2,7 +2,7 @@
 // touches, and draws the same frame as the desktop host's headless run.
 //   node --experimental-websocket --test page-test.mjs   (PEBBLE_WEB_DIR, PEBBLE_DESKTOP,
 //   PEBBLE_WEB_OUT name the page's folder, the desktop program and where pictures go)
-import { test, before, after } from "node:test";
+import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -24,6 +24,12 @@ before(async () => {
   server = await serveDirectory(pageDir);
   base = `http://127.0.0.1:${server.address().port}/index.html`;
   browser = await Browser.launch();
+});
+
+// Each test's page is closed after it, so that pages do not compete for the machine.
+const openPages = [];
+afterEach(async () => {
+  while (openPages.length) await openPages.pop().close().catch(() => {});
 });
 
 after(async () => {
@@ -65,6 +71,7 @@ function windowPoint(tree, target, pixelHeight) {
 
 async function openPage(query) {
   const page = await browser.newPage(kWidth, kHeight);
+  openPages.push(page);
   const started = Date.now();
   await page.navigate(`${base}?${query}`);
   await page.waitFor("window.pebble && window.pebble.frames() >= 1", "the first frame");
@@ -94,23 +101,64 @@ test("the page shows the game's first frame and its scene", async () => {
   }
 });
 
-test("a swipe up on the canvas moves the running block up a row", async () => {
+// A swipe up by each kind of input the page takes.
+const swipesUp = {
+  mouse: (page) => page.drag(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2 - 150),
+  touch: (page) => page.swipe(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2 - 150),
+  keyboard: async (page) => {
+    const key = { code: "ArrowUp", key: "ArrowUp", windowsVirtualKeyCode: 38 };
+    await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...key });
+    await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+  },
+};
+
+for (const [kind, swipeUp] of Object.entries(swipesUp)) {
+  test(`a swipe up by ${kind} moves the running block up a row`, async () => {
+    const { page } = await openPage("start=game&headless&size=1280x720");
+    await page.waitFor("window.pebble.frames() >= 30", "the run to get going");
+    const before = await sceneTree(page);
+    const game = find(before, (n) => n.type === "Game");
+    assert.ok(game, "the run's Game node is in the scene");
+    assert.equal(game.gameState, 1, "the run is going");
+    const block = find(before, (n) => n.type === "GameBlock" && n.active);
+    assert.ok(block, "a block is under the runner");
+    assert.equal(block.row, 0);
+    await swipeUp(page);
+    const moved = await page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
+        while (s.length) { const n = s.pop();
+          if (n.type === "GameBlock" && n.sequenceNumber === ${block.sequenceNumber}) return n.row === 1 ? n : null;
+          s.push(...(n.children || [])); }
+        return null; })()`, "the block to move up", 10000);
+    assert.ok(moved.pos[1] > block.pos[1], `the block rose (${block.pos[1]} -> ${moved.pos[1]})`);
+  });
+}
+
+test("a hidden page pauses the game and a shown one resumes it", async () => {
   const { page } = await openPage("start=game&headless&size=1280x720");
-  await page.waitFor("window.pebble.frames() >= 30", "the run to get going");
-  const before = await sceneTree(page);
-  const game = find(before, (n) => n.type === "Game");
-  assert.ok(game, "the run's Game node is in the scene");
-  assert.equal(game.gameState, 1, "the run is going");
-  const block = find(before, (n) => n.type === "GameBlock" && n.active);
-  assert.ok(block, "a block is under the runner");
-  assert.equal(block.row, 0);
-  await page.drag(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2 - 150);
-  const moved = await page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
-      while (s.length) { const n = s.pop();
-        if (n.type === "GameBlock" && n.sequenceNumber === ${block.sequenceNumber}) return n.row === 1 ? n : null;
-        s.push(...(n.children || [])); }
-      return null; })()`, "the block to move up", 10000);
-  assert.ok(moved.pos[1] > block.pos[1], `the block rose (${block.pos[1]} -> ${moved.pos[1]})`);
+  await page.waitFor("window.pebble.drawnFrames() >= 10", "ten drawn frames");
+  const setHidden = (hidden) => page.evaluate(`(() => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "${hidden ? "hidden" : "visible"}" });
+      document.dispatchEvent(new Event("visibilitychange"));
+    })()`);
+  await setHidden(true);
+  const drawnWhenHidden = await page.evaluate("window.pebble.drawnFrames()");
+  const framesWhenHidden = await page.evaluate("window.pebble.frames()");
+  await page.waitFor(`window.pebble.frames() >= ${framesWhenHidden + 20}`, "twenty frames in the background");
+  assert.equal(await page.evaluate("window.pebble.drawnFrames()"), drawnWhenHidden, "nothing drawn in the background");
+  await setHidden(false);
+  await page.waitFor(`window.pebble.drawnFrames() >= ${drawnWhenHidden + 10}`, "drawing again in the foreground");
+});
+
+test("the canvas follows the window and the game keeps running", async () => {
+  const { page } = await openPage("start=game&headless");
+  const canvasSize = "[document.getElementById('canvas').width, document.getElementById('canvas').height]";
+  assert.deepEqual(await page.evaluate(canvasSize), [kWidth, kHeight]);
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 900, height: 600, deviceScaleFactor: 2, mobile: false });
+  await page.waitFor(`(${canvasSize}).join("x") === "1800x1200"`, "the canvas to take the new size in device pixels");
+  const drawn = await page.evaluate("window.pebble.drawnFrames()");
+  await page.waitFor(`window.pebble.drawnFrames() >= ${drawn + 10}`, "frames drawn at the new size");
+  assert.equal(find(await sceneTree(page), (n) => n.type === "Game").gameState, 1);
 });
 
 // The resource root differs between the page and the desktop; nothing else may.

@@ -13,6 +13,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE double pebbleWebFrames() { return static_cast<double>(engine::host::webHostFrames()); }
 
+EMSCRIPTEN_KEEPALIVE double pebbleWebDrawnFrames() {
+    return static_cast<double>(engine::Director::getInstance().getTotalFrames());
+}
+
 EMSCRIPTEN_KEEPALIVE int pebbleWebFinished() { return engine::host::webHostFinished() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE const char* pebbleWebSceneTree() {

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 extern "C" {
-// Frames completed so far.
+// Frames the page has run so far.
 double pebbleWebFrames();
+// Frames the game has drawn (none while it is in the background).
+double pebbleWebDrawnFrames();
 // 1 once a --frames run has drawn its last frame, else 0.
 int pebbleWebFinished();
 // The running scene as JSON ("null" with none); valid until the next call.
