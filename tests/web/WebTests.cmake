@@ -24,10 +24,20 @@ target_link_options(engine-tests-wasm PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
 add_dependencies(engine-tests-wasm pebble-resources)
 gtest_discover_tests(engine-tests-wasm DISCOVERY_TIMEOUT 120 PROPERTIES LABELS wasm-node)
 
+# Node 20 has its WebSocket behind a flag (22 has it always); without one the test takes
+# Debian's node-ws.
 find_program(PEBBLE_NODE_TEST NAMES node nodejs REQUIRED)
+execute_process(COMMAND ${PEBBLE_NODE_TEST} --experimental-websocket -e 0 RESULT_VARIABLE no_websocket_flag
+                OUTPUT_QUIET ERROR_QUIET)
+set(websocket_flag)
+if(no_websocket_flag EQUAL 0)
+  set(websocket_flag --experimental-websocket)
+endif()
 add_test(NAME web-page
-  COMMAND ${PEBBLE_NODE_TEST} --experimental-websocket --test ${CMAKE_CURRENT_SOURCE_DIR}/web/page-test.mjs)
+  COMMAND ${PEBBLE_NODE_TEST} ${websocket_flag} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/page-test.mjs)
 set_tests_properties(web-page PROPERTIES
   LABELS web
   TIMEOUT 600
-  ENVIRONMENT "PEBBLE_WEB_DIR=${CMAKE_BINARY_DIR};PEBBLE_WEB_OUT=${CMAKE_BINARY_DIR}/web-test;PEBBLE_DESKTOP=${PEBBLE_NATIVE_BUILD_DIR}/bin/pebble-hoppers")
+  # Alone, so that the browser's frames are not starved by the other tests.
+  RUN_SERIAL ON
+  ENVIRONMENT "NODE_PATH=/usr/share/nodejs;PEBBLE_WEB_DIR=${CMAKE_BINARY_DIR};PEBBLE_WEB_OUT=${CMAKE_BINARY_DIR}/web-test;PEBBLE_DESKTOP=${PEBBLE_NATIVE_BUILD_DIR}/bin/pebble-hoppers")

@@ -1,38 +1,13 @@
-// A headless Chromium driven over the DevTools protocol (node's own WebSocket), with a
-// static file server for the page on 127.0.0.1. Everything it starts is stopped by close().
+// A headless Chromium driven over the DevTools protocol, with the static file server
+// that tools/serve-web uses for the page on 127.0.0.1. Everything it starts is stopped by close(). The socket is node's
+// own WebSocket where node has one, else Debian's node-ws (found through NODE_PATH).
 import { spawn } from "node:child_process";
-import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createRequire } from "node:module";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, sep } from "node:path";
+import { join } from "node:path";
 
-const kTypes = {
-  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".png": "image/png",
-};
-
-// Serves the files under `root` (nothing outside it) on 127.0.0.1; resolves to the server.
-export function serveDirectory(root) {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    const file = normalize(join(root, path === "/" ? "index.html" : path));
-    if (!file.startsWith(normalize(root) + sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      if (!statSync(file).isFile()) throw new Error("not a file");
-      response.writeHead(200, { "Content-Type": kTypes[extname(file)] || "application/octet-stream" });
-      response.end(readFileSync(file));
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => resolve(server));
-  });
-}
+export { serveDirectory } from "../../tools/web/static-server.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -77,7 +52,8 @@ export class Browser {
   }
 
   connect(endpoint) {
-    this.socket = new WebSocket(endpoint);
+    const Socket = globalThis.WebSocket ?? createRequire(import.meta.url)("ws");
+    this.socket = new Socket(endpoint);
     this.socket.onmessage = (event) => {
       const message = JSON.parse(event.data);
       if (message.id && this.pending.has(message.id)) {
