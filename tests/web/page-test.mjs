@@ -101,6 +101,17 @@ test("the page shows the game's first frame and its scene", async () => {
   }
 });
 
+test("a query the game cannot take says so on the page", async () => {
+  const page = await browser.newPage(kWidth, kHeight);
+  openPages.push(page);
+  await page.navigate(`${base}?start=nowhere`);
+  const shown = await page.waitFor("window.pebble && window.pebble.failed", "the page to give up", 30000)
+    .catch((error) => String(error));
+  assert.match(shown, /could not start \(code 2\)/);
+  assert.equal(await page.evaluate("window.pebble.frames()"), 0);
+  assert.ok(page.console.some((line) => line.includes("--start")), page.console.join("\n"));
+});
+
 // A swipe up by each kind of input the page takes.
 const swipesUp = {
   mouse: (page) => page.drag(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2 - 150),

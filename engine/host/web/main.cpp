@@ -12,7 +12,14 @@
 
 extern "C" void pebbleHoppersMain(void* nativeEnv);  // the game, linked into the page
 
-int main(int argc, char** argv) {
+namespace {
+
+// The page keeps running after main returns, so a failed start is told to it.
+EM_JS(void, pageSaysStartFailed, (int code), {
+    Module.showError("The game could not start (code " + code + "): the browser's console says why.");
+});
+
+int start(int argc, char** argv) {
     const engine::host::CliResult parsed = engine::host::parseCommandLine(argc, argv);
     if (!parsed.ok()) {
         std::fprintf(stderr, "pebble-hoppers: %s\n", parsed.error.c_str());
@@ -27,4 +34,12 @@ int main(int argc, char** argv) {
         return engine::host::kUsageExitCode;
     }
     return engine::host::startWebHost(options, pebbleHoppersMain);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = start(argc, argv);
+    if (code != 0) pageSaysStartFailed(code);
+    return code;
 }
