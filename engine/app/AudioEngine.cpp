@@ -6,6 +6,11 @@ namespace {
 struct AudioState {
     std::unique_ptr<AudioBackend> backend;
     std::vector<std::string> callLog;
+    bool recording = false;
+
+    void record(const char* call) {
+        if (recording) callLog.emplace_back(call);
+    }
 };
 
 // Never destroyed: the game's application object ends the audio engine from its
@@ -18,19 +23,19 @@ AudioState& state() {
 
 void AudioEngine::pauseAll() {
     AudioState& s = state();
-    s.callLog.emplace_back("pauseAll");
+    s.record("pauseAll");
     if (s.backend) s.backend->pauseAll();
 }
 
 void AudioEngine::resumeAll() {
     AudioState& s = state();
-    s.callLog.emplace_back("resumeAll");
+    s.record("resumeAll");
     if (s.backend) s.backend->resumeAll();
 }
 
 void AudioEngine::end() {
     AudioState& s = state();
-    s.callLog.emplace_back("end");
+    s.record("end");
     if (s.backend) {
         s.backend->end();
         s.backend.reset();
@@ -44,5 +49,11 @@ bool AudioEngine::hasBackend() { return state().backend != nullptr; }
 const std::vector<std::string>& AudioEngine::getCallLog() { return state().callLog; }
 
 void AudioEngine::clearCallLog() { state().callLog.clear(); }
+
+void AudioEngine::recordCalls(bool enabled) {
+    AudioState& s = state();
+    s.recording = enabled;
+    s.callLog.clear();
+}
 
 }  // namespace engine

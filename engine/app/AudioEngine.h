@@ -1,6 +1,8 @@
 // AudioEngine: the sound service as the game uses it: pause every sound, resume every
 // sound, and end (release everything). The host installs a device backend (SDL audio);
-// tests install a recording backend. With no backend the calls are recorded only.
+// tests install a recording backend. With no backend the calls do nothing. Tests can
+// also have the calls recorded by name; a running game records nothing, so that its
+// background and foreground cycles do not grow a list for ever.
 #pragma once
 
 #include <memory>
@@ -28,7 +30,10 @@ public:
     // Replaces the backend (the old one is destroyed without `end`); null removes it.
     static void setBackend(std::unique_ptr<AudioBackend> backend);
     static bool hasBackend();
-    // Names of the calls made so far ("pauseAll", "resumeAll", "end"), for tests.
+    // Starts (true) or stops (false) recording the calls, with an empty log either way;
+    // off at start.
+    static void recordCalls(bool enabled);
+    // Names of the calls made while recording ("pauseAll", "resumeAll", "end"), for tests.
     static const std::vector<std::string>& getCallLog();
     static void clearCallLog();
 };

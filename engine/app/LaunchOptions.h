@@ -12,8 +12,9 @@ namespace engine {
 
 struct LaunchOptions {
     enum class Start {
-        Splash,  // the normal start-up: splash, then the start page
-        Game,    // straight into a run of world 1
+        Splash,     // the normal start-up: splash, then the start page
+        StartPage,  // straight to the start page
+        Game,       // straight into a run of world 1
     };
 
     Start start = Start::Splash;
@@ -24,7 +25,7 @@ struct LaunchOptions {
     // The record of this process (defaults until the host fills it).
     static LaunchOptions& current();
 
-    // "splash" / "game" ↔ Start; other texts give nothing.
+    // "splash" / "start" / "game" ↔ Start; other texts give nothing.
     static std::optional<Start> parseStart(std::string_view text);
     static std::string_view startName(Start start);
 };

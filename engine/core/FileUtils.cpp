@@ -1,15 +1,18 @@
 #include "engine/core/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 
 namespace engine {
@@ -101,7 +104,69 @@ bool writeAll(int fd, std::string_view contents) {
     return true;
 }
 
+std::string kindOfNonRegularFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a directory, not a file";
+    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    return "is not a regular file";
+}
+
+std::string tooLarge(uintmax_t bytes, std::size_t maxBytes) {
+    return formatString("is %llu bytes, more than the %d MiB such a file may have; not read",
+                        static_cast<unsigned long long>(bytes), static_cast<int>(maxBytes >> 20));
+}
+
 }  // namespace
+
+FileRead FileUtils::readRegularFile(const std::string& path, std::size_t maxBytes) {
+    FileRead result;
+    auto fail = [&result](FileRead::Status status, std::string problem) {
+        result.status = status;
+        result.problem = std::move(problem);
+        result.contents.clear();
+        return result;
+    };
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return fail(FileRead::Status::Missing, "does not exist");
+        return fail(FileRead::Status::Unreadable, std::string("cannot be opened: ") + std::strerror(error));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return fail(FileRead::Status::Unreadable, std::string("cannot be examined: ") + std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) return fail(FileRead::Status::NotRegular, kindOfNonRegularFile(info.st_mode));
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        return fail(FileRead::Status::TooLarge, tooLarge(static_cast<uintmax_t>(info.st_size), maxBytes));
+    }
+    // Read straight into the result; one byte more than the size tells a file that grew.
+    std::size_t length = 0;
+    result.contents.resize(std::min(static_cast<std::size_t>(info.st_size), maxBytes) + 1);
+    for (;;) {
+        if (length == result.contents.size()) {
+            if (length > maxBytes) return fail(FileRead::Status::TooLarge, tooLarge(length, maxBytes));
+            result.contents.resize(std::min(length * 2, maxBytes + 1));
+        }
+        const ssize_t n = ::read(fd, result.contents.data() + length, result.contents.size() - length);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(FileRead::Status::Unreadable, std::string("cannot be read: ") + std::strerror(errno));
+        }
+        length += static_cast<std::size_t>(n);
+    }
+    if (length > maxBytes) return fail(FileRead::Status::TooLarge, tooLarge(length, maxBytes));
+    result.contents.resize(length);
+    result.status = FileRead::Status::Ok;
+    return result;
+}
 
 FileUtils::FileUtils() : writablePath(defaultWritablePath()) {}
 
@@ -194,38 +259,63 @@ std::string FileUtils::fullPathForFilename(std::string_view name) const {
 
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
 
-std::string FileUtils::getStringFromFile(std::string_view name) const {
-    const std::string path = fullPathForFilename(name);
-    if (path.empty()) return std::string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string();
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::string();
-    return contents;
+void FileUtils::reportFileProblem(std::string_view name, std::string_view problem) const {
+    if (!reportedFiles.emplace(name).second) return;
+    androidLog(LogPriority::Warn, "engine", std::string(name) + ": " + std::string(problem));
 }
 
+std::string FileUtils::readResource(std::string_view name, std::size_t maxBytes) const {
+    const std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::string();
+    FileRead read = readRegularFile(path, maxBytes);
+    if (!read.ok()) reportFileProblem(name, read.problem);
+    return std::move(read.contents);
+}
+
+std::string FileUtils::getStringFromFile(std::string_view name) const { return readResource(name, kMaxTextBytes); }
+
 std::vector<uint8_t> FileUtils::getDataFromFile(std::string_view name) const {
-    const std::string contents = getStringFromFile(name);
+    const std::string contents = readResource(name, kMaxDataBytes);
     return std::vector<uint8_t>(contents.begin(), contents.end());
 }
 
+PropertyListRead FileUtils::readPropertyList(std::string_view name) const {
+    PropertyListRead result;
+    const std::string path = fullPathForFilename(name);
+    if (path.empty()) return result;
+    result.found = true;
+    const FileRead read = readRegularFile(path, kMaxTextBytes);
+    if (!read.ok()) {
+        result.problem = read.problem;
+        return result;
+    }
+    std::string problem;
+    result.root = plist::parse(read.contents, &problem);
+    if (!problem.empty()) result.problem = "not a property list (" + problem + ")";
+    return result;
+}
+
 ValueMap FileUtils::getValueMapFromFile(std::string_view name) const {
-    return plist::parseMap(getStringFromFile(name));
+    return plist::parseMap(readResource(name, kMaxTextBytes));
 }
 
 ValueVector FileUtils::getValueVectorFromFile(std::string_view name) const {
-    return plist::parseVector(getStringFromFile(name));
+    return plist::parseVector(readResource(name, kMaxTextBytes));
 }
 
 bool FileUtils::writeStringToWritableFile(std::string_view name, std::string_view contents) const {
     if (!isSafeRelativeName(name) || writablePath.empty()) return false;
     const fs::path target = (fs::path(writablePath) / normalizeSeparators(name)).lexically_normal();
     if (!target.has_filename()) return false;  // "dir/" names a directory, not a file
+    // A symlinked folder inside the writable directory must not carry the write elsewhere,
+    // nor the folders made on the way to it: the part of the path that exists is resolved
+    // and checked before anything is created, and again afterwards in case it changed.
+    const fs::path realBase = realPath(writablePath);
+    if (!isWithin(realPath(target.parent_path()), realBase)) return false;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) return false;
-    // A symlinked folder inside the writable directory must not carry the write elsewhere.
-    if (!isWithin(realPath(target.parent_path()), realPath(writablePath))) return false;
+    if (!isWithin(realPath(target.parent_path()), realBase)) return false;
 
     // Write a temporary file next to the target and rename it over: a crash leaves either
     // the old file or the new one, never half of one.

@@ -12,10 +12,6 @@ namespace engine::plist {
 
 namespace {
 
-// Nesting deeper than this is not a real data file; it becomes null instead of running
-// the recursive reader out of stack.
-constexpr int kMaxDepth = 256;
-
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string_view trim(std::string_view s) {
@@ -92,7 +88,7 @@ ValueVector readArray(const pugi::xml_node& node, int depth) {
 }
 
 Value readElement(const pugi::xml_node& node, int depth) {
-    if (depth > kMaxDepth) return Value();
+    if (depth > kMaxNestingDepth) return Value();
     const std::string_view name = node.name();
     if (name == "dict") return Value(readDict(node, depth));
     if (name == "array") return Value(readArray(node, depth));
@@ -167,7 +163,14 @@ void writeValue(std::string& out, const Value& value, int indent) {
 
 }  // namespace
 
-Value parse(std::string_view xml) {
+Value parse(std::string_view xml) { return parse(xml, nullptr); }
+
+Value parse(std::string_view xml, std::string* problem) {
+    auto fail = [problem](std::string why) {
+        if (problem) *problem = std::move(why);
+        return Value();
+    };
+    if (problem) problem->clear();
     pugi::xml_document document;
     // Default parsing decodes the five predefined entities and character references only;
     // DOCTYPE declarations are skipped, so no entity is ever expanded. A string that holds
@@ -175,13 +178,15 @@ Value parse(std::string_view xml) {
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
     const pugi::xml_parse_result result =
         document.load_buffer(xml.data(), xml.size(), options, pugi::encoding_utf8);
-    if (!result) return Value();
+    if (!result) {
+        return fail("not well-formed XML at byte " + std::to_string(result.offset) + ": " + result.description());
+    }
     const pugi::xml_node plistNode = document.child("plist");
-    if (!plistNode) return Value();
+    if (!plistNode) return fail("XML without a <plist> element");
     for (const pugi::xml_node& child : plistNode.children()) {
         if (child.type() == pugi::node_element) return readElement(child, 0);
     }
-    return Value();
+    return fail("an empty <plist> element");
 }
 
 ValueMap parseMap(std::string_view xml) {

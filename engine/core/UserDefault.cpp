@@ -1,9 +1,8 @@
 #include "engine/core/UserDefault.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 
 namespace engine {
@@ -23,13 +22,14 @@ void UserDefault::ensureLoaded() {
     if (loaded) return;
     loaded = true;
     // Read straight from the writable directory: the store is never a resource.
-    std::ifstream in(FileUtils::getInstance().getWritablePath() + kStoreName, std::ios::binary);
-    if (!in) {
+    const std::string path = FileUtils::getInstance().getWritablePath() + kStoreName;
+    const FileRead read = FileUtils::readRegularFile(path, FileUtils::kMaxTextBytes);
+    if (!read.ok()) {
+        if (read.status != FileRead::Status::Missing) androidLog(LogPriority::Warn, "engine", path + ": " + read.problem);
         values.clear();
         return;
     }
-    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    values = plist::parseMap(xml);
+    values = plist::parseMap(read.contents);
 }
 
 std::string UserDefault::getStringForKey(std::string_view key, std::string_view defaultValue) {

@@ -43,6 +43,7 @@ std::string quoted(std::string_view text) {
 struct ValueOption {
     const char* expects;
     std::function<bool(HostOptions&, std::string_view)> apply;
+    bool repeatable = false;  // each use adds one more (outputs); otherwise the last one wins
 };
 
 const std::map<std::string_view, ValueOption>& valueOptions() {
@@ -89,7 +90,7 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
                             o.writable = std::string(v);
                             return !v.empty();
                         }}},
-        {"--start", {"'splash' or 'game'",
+        {"--start", {"'splash', 'start' or 'game'",
                      [](HostOptions& o, std::string_view v) {
                          const auto start = LaunchOptions::parseStart(v);
                          if (!start) return false;
@@ -111,13 +112,15 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
                               const auto shot = parseFileAtFrame(v);
                               if (shot) o.screenshots.push_back(*shot);
                               return shot.has_value();
-                          }}},
+                          },
+                          true}},
         {"--dump-tree", {"FILE@FRAME with FRAME 1 or more (e.g. tree.json@60)",
                          [](HostOptions& o, std::string_view v) {
                              const auto dump = parseFileAtFrame(v);
                              if (dump) o.dumpTrees.push_back(*dump);
                              return dump.has_value();
-                         }}},
+                         },
+                         true}},
     };
     return options;
 }
@@ -138,6 +141,7 @@ const std::map<std::string_view, bool HostOptions::*>& flagOptions() {
 
 CliResult parseCommandLine(const std::vector<std::string_view>& args) {
     CliResult result;
+    std::map<std::string_view, std::string_view> given;  // option → its value, once used
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--option=value" is the same as "--option value".
@@ -176,6 +180,13 @@ CliResult parseCommandLine(const std::vector<std::string_view>& args) {
             result.error = quoted(arg) + " needs " + option->second.expects + ", got " + quoted(value);
             return result;
         }
+        if (!option->second.repeatable) {
+            if (const auto earlier = given.find(option->first); earlier != given.end()) {
+                result.warnings.push_back(quoted(arg) + " is given more than once: " + quoted(value) +
+                                          " wins over " + quoted(earlier->second));
+            }
+            given[option->first] = value;
+        }
     }
     return result;
 }
@@ -196,7 +207,9 @@ std::string usageText() {
   --seed N                seed of the random generator
   --resources DIR         resource root (<bin>/../Resources)
   --writable DIR          writable directory (~/.local/share/pebbleHoppers)
-  --start splash|game     start through the splash or straight into a run (splash)
+  --start splash|start|game
+                          start through the splash, on the start page or straight
+                          in a run (splash)
   --script FILE           input played at given frames:
                             FRAME tap X Y
                             FRAME swipe up|down|left|right [MS]

@@ -49,6 +49,9 @@ struct HostOptions {
 struct CliResult {
     HostOptions options;
     std::string error;  // empty when the command line is good
+    // Things that work but may not be what was meant (an option given twice), one
+    // sentence each.
+    std::vector<std::string> warnings;
     bool ok() const { return error.empty(); }
 };
 

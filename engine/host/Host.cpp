@@ -30,6 +30,7 @@
 #include "engine/host/LogFile.h"
 #include "engine/host/ScriptPlayer.h"
 #include "engine/host/SdlAudio.h"
+#include "engine/host/StopSignals.h"
 #include "engine/host/TreeDump.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/host/gl/Screenshot.h"
@@ -66,6 +67,33 @@ std::string defaultWritableDirectory(const std::string& binaryDirectory) {
     return binaryDirectory + "/../writable/";
 }
 
+// An output due after a frame: the name it was asked for (for messages) and the path
+// it is written to.
+struct ScheduledOutput {
+    std::string name;
+    std::string path;
+};
+
+bool environmentHas(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Lets SDL try only the window systems that the environment names, so that a machine
+// without a display is told so plainly instead of after SDL has probed (and printed
+// errors from) every backend. SDL_VIDEODRIVER, when set, decides on its own.
+bool chooseVideoDriver(std::string* reason) {
+    if (environmentHas("SDL_VIDEODRIVER")) return true;
+    const bool x11 = environmentHas("DISPLAY");
+    const bool wayland = environmentHas("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+        *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+    return true;
+}
+
 class HostSession final : public ScriptTarget {
 public:
     HostSession(const HostOptions& o, std::string binaryDir)
@@ -99,6 +127,10 @@ private:
     void refreshFrameSize();
     void takeScreenshots();
     void writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript);
+    // The script's outputs of this frame: each written at its real path inside the working
+    // directory; one that would leave it is refused (and fails the run).
+    std::vector<ScheduledOutput> placeScriptOutputs(const std::vector<std::string>& names);
+    void warnUnwrittenOutputs();
     void tearDown();
     void warnNoViewOnce();
 
@@ -122,7 +154,7 @@ private:
     bool inBackground = false;
     bool mouseDown = false;
     std::unordered_map<SDL_FingerID, int> fingers;  // SDL finger → touch id (1, 2, ...)
-    std::vector<std::string> pendingScreenshots;    // written when this frame is presented
+    std::vector<ScheduledOutput> pendingScreenshots;  // written when this frame is presented
     bool framePresented = false;
     double screenshotMs = 0.0;  // spent writing this frame's screenshots
     bool loopStarted = false;
@@ -132,6 +164,9 @@ private:
 };
 
 int HostSession::run() {
+    // Before SDL starts: SDL would install its own handlers, which only a window reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const StopSignals stopSignals;
     if (const int code = setUp(); code != 0) {
         tearDown();
         return code;
@@ -240,7 +275,7 @@ bool HostSession::makeGraphics(int* failureCode) {
         window.attrs = attrs;
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        auto surface = SdlWindowSurface::create(window, &reason);
+        auto surface = chooseVideoDriver(&reason) ? SdlWindowSurface::create(window, &reason) : nullptr;
         if (!surface) {
             sayError("no display: " + reason + " (run with --headless)");
             *failureCode = kUsageExitCode;
@@ -290,14 +325,21 @@ void HostSession::loop() {
         const float dt = nextDeltaTime(frameStart);
         if (options.headless) simulatedClock.advanceSeconds(dt);
         if (windowSurface) pumpWindowEvents();
+        if (const int signal = StopSignals::received()) {
+            androidLog(LogPriority::Info, kTag,
+                       std::string("stopped by ") + StopSignals::name(signal) + " after frame " + std::to_string(framesRun));
+            break;
+        }
         if (quitRequested) break;
 
         const AfterFrame fromScript = script ? script->beforeFrame(frame, dt, *this) : AfterFrame{};
         pendingScreenshots.clear();
         for (const FileAtFrame& shot : options.screenshots) {
-            if (shot.frame == frame) pendingScreenshots.push_back(shot.file);
+            if (shot.frame == frame) pendingScreenshots.push_back({shot.file, shot.file});
         }
-        pendingScreenshots.insert(pendingScreenshots.end(), fromScript.screenshots.begin(), fromScript.screenshots.end());
+        for (ScheduledOutput& shot : placeScriptOutputs(fromScript.screenshots)) {
+            pendingScreenshots.push_back(std::move(shot));
+        }
         framePresented = false;
         screenshotMs = 0.0;
 
@@ -328,12 +370,12 @@ void HostSession::loop() {
 
 void HostSession::takeScreenshots() {
     const SteadyClock::time_point start = SteadyClock::now();
-    for (const std::string& path : pendingScreenshots) {
+    for (const ScheduledOutput& shot : pendingScreenshots) {
         std::string error;
-        if (writeFrameScreenshot(*gles3, path, &error)) {
-            androidLog(LogPriority::Info, kTag, "screenshot " + path);
+        if (writeFrameScreenshot(*gles3, shot.path, &error)) {
+            androidLog(LogPriority::Info, kTag, "screenshot " + shot.name);
         } else {
-            androidLog(LogPriority::Error, kTag, "cannot write the screenshot " + path + ": " + error);
+            androidLog(LogPriority::Error, kTag, "cannot write the screenshot " + shot.name + ": " + error);
             exitCode = 1;
         }
     }
@@ -341,28 +383,58 @@ void HostSession::takeScreenshots() {
     screenshotMs += millisecondsBetween(start, SteadyClock::now());
 }
 
+std::vector<ScheduledOutput> HostSession::placeScriptOutputs(const std::vector<std::string>& names) {
+    std::vector<ScheduledOutput> placed;
+    for (const std::string& name : names) {
+        std::string error;
+        std::string path = resolveScriptOutputPath(name, &error);
+        if (path.empty()) {
+            androidLog(LogPriority::Error, kTag, "refused the script's output " + name + ": " + error);
+            exitCode = 1;
+            continue;
+        }
+        placed.push_back({name, std::move(path)});
+    }
+    return placed;
+}
+
 void HostSession::writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript) {
-    for (const std::string& path : pendingScreenshots) {
+    for (const ScheduledOutput& shot : pendingScreenshots) {
         if (!gles3) {
-            androidLog(LogPriority::Warn, kTag, "no screenshot " + path + ": the null backend draws no pixels");
+            androidLog(LogPriority::Warn, kTag, "no screenshot " + shot.name + ": the null backend draws no pixels");
         } else {
             androidLog(LogPriority::Warn, kTag,
-                       "no screenshot " + path + ": frame " + std::to_string(frame) + " was not drawn");
+                       "no screenshot " + shot.name + ": frame " + std::to_string(frame) + " was not drawn");
         }
     }
     pendingScreenshots.clear();
 
-    std::vector<std::string> dumps;
+    std::vector<ScheduledOutput> dumps;
     for (const FileAtFrame& dump : options.dumpTrees) {
-        if (dump.frame == frame) dumps.push_back(dump.file);
+        if (dump.frame == frame) dumps.push_back({dump.file, dump.file});
     }
-    dumps.insert(dumps.end(), fromScript.dumpTrees.begin(), fromScript.dumpTrees.end());
-    for (const std::string& path : dumps) {
+    for (ScheduledOutput& dump : placeScriptOutputs(fromScript.dumpTrees)) dumps.push_back(std::move(dump));
+    for (const ScheduledOutput& dump : dumps) {
         std::string error;
-        if (!writeTreeDump(Director::getInstance().getRunningScene(), path, &error)) {
-            androidLog(LogPriority::Error, kTag, "cannot write the tree dump " + path + ": " + error);
+        if (!writeTreeDump(Director::getInstance().getRunningScene(), dump.path, &error)) {
+            androidLog(LogPriority::Error, kTag, "cannot write the tree dump " + dump.name + ": " + error);
             exitCode = 1;
         }
+    }
+}
+
+void HostSession::warnUnwrittenOutputs() {
+    if (!loopStarted) return;
+    auto warn = [](const std::string& name, uint64_t frame) {
+        androidLog(LogPriority::Warn, kTag, "no " + name + ": the run ended before frame " + std::to_string(frame));
+    };
+    for (const auto* outputs : {&options.screenshots, &options.dumpTrees}) {
+        for (const FileAtFrame& output : *outputs) {
+            if (output.frame > framesRun) warn(output.file, output.frame);
+        }
+    }
+    if (script) {
+        for (const ScriptCommand* output : script->unplayedOutputs()) warn(output->file, output->frame);
     }
 }
 
@@ -485,14 +557,7 @@ void HostSession::pumpWindowEvents() {
 }
 
 void HostSession::tearDown() {
-    for (const auto* outputs : {&options.screenshots, &options.dumpTrees}) {
-        for (const FileAtFrame& output : *outputs) {
-            if (loopStarted && output.frame > framesRun) {
-                androidLog(LogPriority::Warn, kTag,
-                           "no " + output.file + ": the run ended before frame " + std::to_string(output.frame));
-            }
-        }
-    }
+    warnUnwrittenOutputs();
     if (options.stats) std::fputs(timings.report().c_str(), stdout);
     Director& director = Director::getInstance();
     // The scene goes first, then the caches, while the backend can still free what they
@@ -506,6 +571,8 @@ void HostSession::tearDown() {
     // Also shuts down what SDL started on its own (its D-Bus connection).
     SDL_Quit();
     setClock(nullptr);
+    // A log that could not be written fails the run (the reason is already on stderr).
+    if (logFile && !logFile->finish().empty()) exitCode = 1;
     logFile.reset();
 }
 
@@ -523,6 +590,7 @@ int hostMain(int argc, const char* const* argv) {
         std::fputs("run 'pebble-hoppers --help' for the options\n", stderr);
         return kUsageExitCode;
     }
+    for (const std::string& warning : parsed.warnings) sayError("warning: " + warning);
     if (parsed.options.help) {
         std::fputs(usageText().c_str(), stdout);
         return 0;

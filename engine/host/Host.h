@@ -15,9 +15,11 @@
 namespace engine::host {
 
 // Runs the host with parsed options; `binaryDirectory` is where the game library and the
-// default resource root are looked for. Returns the process exit code: 0 after a normal
-// end, 1 when the game could not start or an output could not be written, 2 for a bad
-// script, a log file that cannot be created, or no display without --headless.
+// default resource root are looked for. SIGINT and SIGTERM end the run after the frame
+// under way, like a closed window. Returns the process exit code: 0 after a normal end
+// (also by a signal), 1 when the game could not start or an output could not be written
+// (a screenshot, a dump, a script output outside the working directory, a log line), 2
+// for a bad script, a log file that cannot be created, or no display without --headless.
 int runHost(const HostOptions& options, const std::string& binaryDirectory);
 
 // The whole program: parses argv, prints usage or errors, runs.

@@ -1,14 +1,17 @@
 #include "engine/host/InputScript.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <system_error>
 
+#include "engine/core/FileUtils.h"
 #include "engine/host/NumberText.h"
 
 namespace engine::host {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr double kMaxSwipeMs = 60000.0;
 constexpr uint64_t kMaxTouchId = 1000;
@@ -142,6 +145,7 @@ private:
             return "expected a relative file name without '..', got " + quoted(words[2]);
         }
         command.file = std::string(words[2]);
+        std::replace(command.file.begin(), command.file.end(), '\\', '/');
         return "";
     }
 
@@ -152,15 +156,45 @@ private:
 }  // namespace
 
 bool isSafeScriptOutputName(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    // "C:..." names a drive where drive letters exist.
+    if (name.size() >= 2 && name[1] == ':') return false;
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
+        std::size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
         if (name.substr(start, end - start) == "..") return false;
         start = end + 1;
     }
-    return name.back() != '/';
+    return name.back() != '/' && name.back() != '\\';
+}
+
+std::string resolveScriptOutputPath(std::string_view name, std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return std::string();
+    };
+    std::error_code ec;
+    const fs::path base = fs::canonical(fs::current_path(ec), ec);
+    if (ec) return fail("the working directory cannot be resolved: " + ec.message());
+    fs::path real = fs::weakly_canonical(base / fs::path(std::string(name)), ec);
+    // A link whose target does not exist yet is left as it is by the call above, but a
+    // write through it would create that target.
+    std::error_code missing;  // a path that does not exist yet is no link
+    for (int hops = 0; !ec && fs::is_symlink(fs::symlink_status(real, missing)); ++hops) {
+        if (hops == 40) return fail("it is a loop of links");
+        const fs::path target = fs::read_symlink(real, ec);
+        real = fs::weakly_canonical(target.is_absolute() ? target : real.parent_path() / target, ec);
+    }
+    if (ec) return fail("the path cannot be resolved: " + ec.message());
+    // Component by component, so that "/work/dir2" does not pass for "/work/dir".
+    auto part = real.begin();
+    for (auto b = base.begin(); b != base.end(); ++b, ++part) {
+        if (part == real.end() || *part != *b) return fail("it leads out of the working directory through a link");
+    }
+    if (part == real.end()) return fail("it names the working directory itself");
+    return real.string();
 }
 
 ScriptParseResult parseInputScript(std::string_view text) {
@@ -192,15 +226,13 @@ ScriptParseResult parseInputScript(std::string_view text) {
 }
 
 ScriptParseResult loadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const FileRead read = FileUtils::readRegularFile(path, FileUtils::kMaxTextBytes);
+    if (!read.ok()) {
         ScriptParseResult result;
-        result.error = "cannot read the script file";
+        result.error = "cannot read the script file: it " + read.problem;
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInputScript(text.str());
+    return parseInputScript(read.contents);
 }
 
 }  // namespace engine::host

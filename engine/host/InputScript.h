@@ -44,11 +44,18 @@ struct ScriptParseResult {
 
 ScriptParseResult parseInputScript(std::string_view text);
 
-// Reads and parses a file; a file that cannot be read is an error too.
+// Reads and parses a file; a file that cannot be read, is not a regular file (a FIFO, a
+// device) or is larger than 16 MiB is an error too.
 ScriptParseResult loadInputScript(const std::string& path);
 
 // Files named by a script are written relative to the working directory: an absolute
-// name or a ".." component is refused, so that a script cannot write outside it.
+// name or a ".." component is refused, so that a script cannot write outside it. A
+// backslash separates folders as '/' does, as it does for resource names.
 bool isSafeScriptOutputName(std::string_view name);
+
+// Where a script's output `name` (already accepted by isSafeScriptOutputName) is written:
+// its real path, links resolved, which must lie inside the working directory. "" with
+// the reason in `error` when it would not (a link that leads out of it).
+std::string resolveScriptOutputPath(std::string_view name, std::string* error);
 
 }  // namespace engine::host

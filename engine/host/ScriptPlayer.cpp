@@ -23,6 +23,17 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> scriptCommands) : commands
 
 bool ScriptPlayer::finished() const { return next >= commands.size() && gestures.empty(); }
 
+std::vector<const ScriptCommand*> ScriptPlayer::unplayedOutputs() const {
+    std::vector<const ScriptCommand*> outputs;
+    for (std::size_t i = next; i < commands.size(); ++i) {
+        const ScriptCommand::Kind kind = commands[i].kind;
+        if (kind == ScriptCommand::Kind::Screenshot || kind == ScriptCommand::Kind::DumpTree) {
+            outputs.push_back(&commands[i]);
+        }
+    }
+    return outputs;
+}
+
 int ScriptPlayer::freeId() const {
     for (int id = 0;; ++id) {
         const bool inGesture = std::any_of(gestures.begin(), gestures.end(), [&](const Gesture& g) { return g.id == id; });

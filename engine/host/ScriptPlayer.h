@@ -45,6 +45,10 @@ public:
     // True when no command or gesture is left to play.
     bool finished() const;
 
+    // The screenshots and tree dumps not yet played, in frame order: what a run that ends
+    // now leaves unwritten.
+    std::vector<const ScriptCommand*> unplayedOutputs() const;
+
 private:
     struct Gesture {
         int id = 0;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace engine::host {
 
@@ -14,6 +16,14 @@ void writeSilence(void* /*userdata*/, Uint8* stream, int length) {
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
+    // Without sound devices ALSA cannot play, and its library prints a page of errors
+    // while it finds that out; the sound servers (which SDL tries first) may still work.
+    // A driver already chosen (SDL_AUDIODRIVER, or the host's hint) decides on its own.
+    const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    std::error_code ec;
+    if ((!chosen || !*chosen) && !std::filesystem::exists("/dev/snd", ec)) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio,dummy");
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return audio;
     audio->subsystemStarted = true;
     SDL_AudioSpec wanted{};

@@ -60,6 +60,52 @@ struct DrawBatch {
     bool depthTest = false;
 };
 
+// One vertex of a 3D mesh, as models are uploaded: position and normal in the mesh's
+// own space, texture coordinates ((0, 0) the top-left of the image), up to four joints
+// (indices into the draw's joint palette) with their weights, which sum to 1, and the
+// smoothed normal of every vertex at its place (the direction an outline hull is pushed
+// out, so that the hull of a hard-edged model stays closed at its corners).
+struct MeshVertex {
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    float u = 0.0f, v = 0.0f;
+    uint8_t joints[4] = {0, 0, 0, 0};
+    float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    float smoothNormal[3] = {0.0f, 0.0f, 1.0f};
+};
+
+// Joints one mesh draw can use: the palette lives in a uniform block of this many 4x4
+// matrices (8 KiB, half the smallest block size GLES 3 guarantees).
+inline constexpr uint32_t kMaxMeshJoints = 128;
+
+// How a mesh draw meets the depth buffer and the picture behind it.
+struct MeshRenderState {
+    enum class Cull { None, Back, Front };
+    Cull cull = Cull::Back;  // faces counter-clockwise on screen are the front
+    bool depthTest = true;   // less-or-equal
+    bool depthWrite = true;
+    bool blend = true;
+    BlendFunc blendFunc = BlendFunc::premultiplied();
+    bool operator==(const MeshRenderState&) const = default;
+};
+
+// One draw of a range of an uploaded mesh, skinned on the GPU: each vertex is moved by
+// the weighted sum of its joints' palette matrices, then by `model`, then projected.
+struct MeshDraw {
+    uint64_t mesh = 0;  // from createMesh
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    const glm::mat4* joints = nullptr;  // mesh space ← bind space, per joint
+    uint32_t jointCount = 0;            // at most kMaxMeshJoints
+    glm::mat4 model{1.0f};              // world ← mesh
+    glm::mat4 viewProjection{1.0f};
+    Texture2D* texture = nullptr;  // null: plain colour
+    uint64_t program = 0;          // 0: the standard skinned program
+    const std::vector<UniformValue>* uniforms = nullptr;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // premultiplied tint
+    MeshRenderState state;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -90,6 +136,16 @@ public:
     virtual void releaseTarget(uint64_t target) = 0;
 
     virtual void draw(const DrawBatch& batch) = 0;
+
+    // Meshes: vertices and 32-bit indices uploaded once; 0 when the backend cannot. A
+    // backend without 3D draws nothing for them.
+    virtual uint64_t createMesh(const MeshVertex* vertices, std::size_t vertexCount, const uint32_t* indices,
+                                std::size_t indexCount) {
+        (void)vertices, (void)vertexCount, (void)indices, (void)indexCount;
+        return 0;
+    }
+    virtual void releaseMesh(uint64_t mesh) { (void)mesh; }
+    virtual void drawMesh(const MeshDraw& draw) { (void)draw; }
 
     // Reads straight (un-premultiplied is the caller's business) RGBA8 pixels of the
     // current target, rows from the top. False when the backend cannot read.

@@ -356,6 +356,7 @@ void Renderer::beginPass(const glm::mat4& viewProjection, uint16_t cameraFlag) {
     currentViewProjection = viewProjection;
     impl->setViewProjection(viewProjection);
     currentCameraFlag = cameraFlag;
+    depthClearedInPass = false;
     orderByGlobalZ = globalZNodes > 0;
 }
 
@@ -459,6 +460,29 @@ void Renderer::addCustom(std::function<void(Renderer&)> work) {
     // commands of its own (render targets do).
     flush();
     work(*this);
+}
+
+void Renderer::drawMesh(const MeshDraw& draw) {
+    flush();
+    if (draw.texture != nullptr) {
+        const uint64_t before = draw.texture->getBackendHandle();
+        backend->prepareTexture(*draw.texture);
+        const uint64_t after = draw.texture->getBackendHandle();
+        if (before == 0 && after != 0) impl->uploaded[after] = draw.texture;
+    }
+    backend->drawMesh(draw);
+    ++currentFrame.drawCalls;
+    currentFrame.vertices += draw.indexCount;
+}
+
+void Renderer::clearDepth() {
+    flush();
+    backend->clear({}, false, true);
+    depthClearedInPass = true;
+}
+
+void Renderer::needDepth() {
+    if (!depthClearedInPass) clearDepth();
 }
 
 void Renderer::flush() {

@@ -78,6 +78,15 @@ public:
     // it runs when the pass is flushed, after this call returns: capture by value.
     void addCustom(std::function<void(Renderer&)> work);
 
+    // 3D draws, from inside a custom command. A mesh draw goes straight to the backend
+    // (what was queued before it is drawn first) and counts as a draw call.
+    void drawMesh(const MeshDraw& draw);
+    // Depth for 3D work: needDepth clears the bound target's depth on its first call in
+    // a camera pass (models that share the pass's depth); clearDepth clears it now, so
+    // that what follows is depth-tested against itself only (a model among 2D nodes).
+    void needDepth();
+    void clearDepth();
+
     // Flushes the queued commands of the current pass to the backend.
     void flush();
 
@@ -94,6 +103,7 @@ private:
     std::unique_ptr<RenderBackend> backend;
     glm::mat4 currentViewProjection{1.0f};
     uint16_t currentCameraFlag = 1;
+    bool depthClearedInPass = false;
     FrameStats currentFrame;
     FrameStats lastFrame;
     float currentGlobalZ = 0.0f;

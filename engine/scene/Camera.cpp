@@ -1,5 +1,6 @@
 #include "engine/scene/Camera.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -28,6 +29,38 @@ bool Camera::initOrthographic(float width, float height, float nearPlane, float 
     if (!Node::init()) return false;
     if (!(width > 0.0f) || !(height > 0.0f) || !(farPlane != nearPlane)) return false;
     projectionMatrix = glm::ortho(0.0f, width, 0.0f, height, nearPlane, farPlane);
+    return true;
+}
+
+Camera* Camera::createPerspective(float fieldOfViewDegrees, float aspectRatio, float nearPlane, float farPlane) {
+    auto* camera = new (std::nothrow) Camera();
+    if (camera && camera->initPerspective(fieldOfViewDegrees, aspectRatio, nearPlane, farPlane)) {
+        camera->autorelease();
+        return camera;
+    }
+    if (camera) camera->release();
+    return nullptr;
+}
+
+Camera* Camera::createPerspectiveForDesignSize(float width, float height, float fieldOfViewDegrees) {
+    if (!(width > 0.0f) || !(height > 0.0f) || !(fieldOfViewDegrees > 0.0f) || !(fieldOfViewDegrees < 180.0f)) {
+        return nullptr;
+    }
+    // At this distance the view's height on the plane z = 0 is exactly `height`.
+    const float distance = height * 0.5f / std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
+    Camera* camera = createPerspective(fieldOfViewDegrees, width / height, distance * 0.01f,
+                                       distance + kDefaultFarPlane);
+    if (camera) camera->setPosition3D(width * 0.5f, height * 0.5f, distance);
+    return camera;
+}
+
+bool Camera::initPerspective(float fieldOfViewDegrees, float aspectRatio, float nearPlane, float farPlane) {
+    if (!Node::init()) return false;
+    if (!(fieldOfViewDegrees > 0.0f) || !(fieldOfViewDegrees < 180.0f) || !(aspectRatio > 0.0f) ||
+        !(nearPlane > 0.0f) || !(farPlane > nearPlane)) {
+        return false;
+    }
+    projectionMatrix = glm::perspective(glm::radians(fieldOfViewDegrees), aspectRatio, nearPlane, farPlane);
     return true;
 }
 

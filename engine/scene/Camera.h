@@ -24,7 +24,18 @@ public:
     static Camera* createOrthographic(float width, float height, float nearPlane = kDefaultNearPlane,
                                       float farPlane = kDefaultFarPlane);
 
+    // Perspective for 3D scenes: vertical field of view in degrees, width / height, and
+    // the distances of the near and far planes in front of the camera, which looks down
+    // its own -z (autoreleased; null for a field of view outside (0, 180), a ratio that is
+    // not positive, or planes that are not 0 < near < far).
+    static Camera* createPerspective(float fieldOfViewDegrees, float aspectRatio, float nearPlane, float farPlane);
+    // Perspective that shows the design area `width` × `height` at the same unit scale
+    // as the orthographic camera on the plane z = 0: the camera stands at the centre of
+    // that area, as far in front of it as the field of view asks for.
+    static Camera* createPerspectiveForDesignSize(float width, float height, float fieldOfViewDegrees = 60.0f);
+
     bool initOrthographic(float width, float height, float nearPlane, float farPlane);
+    bool initPerspective(float fieldOfViewDegrees, float aspectRatio, float nearPlane, float farPlane);
 
     void setCameraFlag(CameraFlag flag) { cameraFlag = flag; }
     CameraFlag getCameraFlag() const { return cameraFlag; }

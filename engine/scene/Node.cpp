@@ -103,7 +103,11 @@ void Node::setContentSize(Size size) {
     markTransformDirty();
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    // Uniform in all three axes, so that a turned 3D model keeps its proportions.
+    setScale(scale, scale);
+    setScaleZ(scale);
+}
 
 void Node::setScale(float sx, float sy) {
     if (sx == scaleX && sy == scaleY) return;

@@ -57,6 +57,13 @@ public:
     float getPositionY() const { return position.y; }
     void setPositionZ(float z);
     float getPositionZ() const { return positionZ; }
+    // Position with z (towards the viewer), for 3D models and cameras.
+    void setPosition3D(const glm::vec3& p) {
+        setPosition(Vec2(p.x, p.y));
+        setPositionZ(p.z);
+    }
+    void setPosition3D(float x, float y, float z) { setPosition3D(glm::vec3(x, y, z)); }
+    glm::vec3 getPosition3D() const { return {position.x, position.y, positionZ}; }
 
     // Anchor as a fraction of the content size; (0, 0) for a plain node.
     virtual void setAnchorPoint(Vec2 anchor);
@@ -72,7 +79,7 @@ public:
     virtual void setContentSize(Size size);
     const Size& getContentSize() const { return contentSize; }
 
-    void setScale(float scale);
+    void setScale(float scale);  // x, y and z alike
     void setScale(float scaleX, float scaleY);
     void setScaleX(float scaleX);
     void setScaleY(float scaleY);

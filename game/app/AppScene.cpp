@@ -37,6 +37,8 @@ AppScene::~AppScene() {
 }
 
 void AppScene::addAppLayer(AppLayer* layer, int zOrder) {
+    // A screen that could not be made (its factory gave null) is simply not shown.
+    if (layer == nullptr) return;
     addChild(layer, zOrder);
     layer->layerWillAppear();
     layer->animateIn();

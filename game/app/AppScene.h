@@ -30,6 +30,7 @@ public:
     static AppScene* getInstance();
     ~AppScene() override;
 
+    // Adds the layer and starts its in-animation; a null layer is ignored.
     void addAppLayer(AppLayer* layer, int zOrder);
     // Starts the layer's out-animation; the layer detaches itself when it ends. Unlike
     // AppLayer::removeAppLayer, it does not switch the layer's input off first.

@@ -10,6 +10,8 @@
 #include "game/level/AutoPlayer.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
+#include "game/ui/SplashScreen.h"
+#include "game/ui/StartPage.h"
 
 namespace {
 constexpr float kDesignWidth = 1920.0f;
@@ -30,6 +32,17 @@ GameApplication::DensitySettings GameApplication::densitySettings(int dpi) {
         settings.searchPaths.emplace_back(fixed);
     }
     return settings;
+}
+
+// The splash normally; for working on screens and levels the host may ask for the start
+// page or a run straight away.
+mq::AppLayer* GameApplication::firstScreen(engine::LaunchOptions::Start start) {
+    switch (start) {
+    case engine::LaunchOptions::Start::StartPage: return StartPage::createStartPage();
+    case engine::LaunchOptions::Start::Game: return Game::createGameLayer();
+    case engine::LaunchOptions::Start::Splash: break;
+    }
+    return SplashScreen::createSplashScreen();
 }
 
 GameApplication::~GameApplication() { engine::AudioEngine::end(); }
@@ -69,10 +82,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.runWithScene(scene);
     scene->loadSprites("interface/buttons.plist");
     scene->loadSprites("interface/percentage.plist");
-    // Started for working on levels: straight into a run instead of the splash.
-    if (engine::LaunchOptions::current().start == engine::LaunchOptions::Start::Game) {
-        if (Game* game = Game::createGameLayer()) scene->addAppLayer(game, 1);
-    }
+    scene->addAppLayer(firstScreen(engine::LaunchOptions::current().start), 1);
     if (engine::LaunchOptions::current().autoplay) {
         if (AutoPlayer* player = AutoPlayer::create()) scene->addChild(player);
     }

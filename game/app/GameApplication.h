@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/app/LaunchOptions.h"
+
+namespace mq {
+class AppLayer;
+}
 
 class GameApplication : public engine::Application {
 public:
@@ -18,6 +23,8 @@ public:
     };
     // The content scale factor and search paths for a screen density in dots per inch.
     static DensitySettings densitySettings(int dpi);
+    // The screen the game opens with (autoreleased), or null when it cannot be made.
+    static mq::AppLayer* firstScreen(engine::LaunchOptions::Start start);
 
     GameApplication() = default;
     ~GameApplication() override;

@@ -11,6 +11,9 @@
 #include "game/level/GameBlock.h"
 #include "game/objects/AppData.h"
 #include "game/objects/GameObject.h"
+#include "game/app/AppScene.h"
+#include "game/ui/RoundButton.h"
+#include "game/ui/StartPage.h"
 
 namespace {
 
@@ -177,7 +180,7 @@ int AutoPlayer::rowsToChosenRow(const Game& game) const {
     return meet;
 }
 
-void AutoPlayer::update(float /*dt*/) {
+void AutoPlayer::update(float dt) {
     engine::Director& director = engine::Director::getInstance();
     const engine::Size window = director.getWinSize();
     const engine::Vec2 centre(window.width * 0.5f, window.height * 0.5f);
@@ -185,10 +188,12 @@ void AutoPlayer::update(float /*dt*/) {
 
     if (fingerDown) {
         dispatcher.queueTouch(engine::EventTouch::EventCode::Ended, kFingerId,
-                              centre + engine::Vec2(0.0f, swipeDirection * kSwipeLength));
+                              tapping ? tapLocation : centre + engine::Vec2(0.0f, swipeDirection * kSwipeLength));
         fingerDown = false;
+        tapping = false;
         return;
     }
+    if (tapMenuButton(dt)) return;
     const Game* game = AppData::getInstance()->game;
     if (!game || game->getGameState() != Game::kStateRunning) return;
     const int rows = rowsToChosenRow(*game);
@@ -196,4 +201,44 @@ void AutoPlayer::update(float /*dt*/) {
     swipeDirection = rows > 0 ? 1.0f : -1.0f;
     dispatcher.queueTouch(engine::EventTouch::EventCode::Began, kFingerId, centre);
     fingerDown = true;
+}
+
+AutoPlayer::Offer AutoPlayer::buttonToPress() {
+    const Game* game = AppData::getInstance()->game;
+    if (game != nullptr && game->getGameState() == Game::kStateOver && game->getCanExit() && game->getMenu()) {
+        for (engine::Node* child : game->getMenu()->getChildren()) {
+            auto* button = dynamic_cast<RoundButton*>(child);
+            if (button && button->getLabel() && button->getLabel()->getString() == "GAME OVER") {
+                return {button, kGameOverDelay};
+            }
+        }
+    }
+    for (engine::Node* child : mq::AppScene::getInstance()->getChildren()) {
+        auto* page = dynamic_cast<StartPage*>(child);
+        // A page still zooming in is not pressed yet; one that is leaving no more.
+        if (page == nullptr || page->isLeaving() || page->getNumberOfRunningActions() > 0) continue;
+        return {page->getPlayButton(), kStartPageDelay};
+    }
+    return {};
+}
+
+bool AutoPlayer::tapMenuButton(float dt) {
+    const Offer offer = buttonToPress();
+    const engine::MenuItem* button = offer.button;
+    if (button != offeredButton) {
+        offeredButton = button;
+        offeredFor = 0.0f;
+    }
+    if (button == nullptr) return false;
+    offeredFor += dt;
+    if (offeredFor < offer.delay) return false;
+    // The middle of the button, where a finger lands.
+    const engine::Size size = button->getContentSize();
+    tapLocation = button->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+    engine::Director::getInstance().getEventDispatcher().queueTouch(engine::EventTouch::EventCode::Began, kFingerId,
+                                                                    tapLocation);
+    fingerDown = true;
+    tapping = true;
+    offeredButton = nullptr;
+    return true;
 }

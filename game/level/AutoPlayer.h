@@ -5,17 +5,23 @@
 // a finger takes. The row is the one that meets the next block, unless an obstacle ahead
 // stands in it (then the nearest row that clears the obstacle, until it is passed) or a
 // coin ahead can be taken in another row with time to come back. It judges obstacles and
-// coins with the runner's own collision shapes. It knows nothing of menus or buttons.
+// coins with the runner's own collision shapes. Between runs it taps through the menus as
+// a person does, a moment after a button can be pressed: "PLAY DEMO" on the start page,
+// "GAME OVER" after a run has ended.
 #pragma once
 
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
 
 class Game;
 class GameBlock;
 class GameObject;
+namespace engine {
+class MenuItem;
+}
 
 class AutoPlayer : public engine::Node {
 public:
@@ -43,6 +49,19 @@ public:
     // would touch `object` anywhere along its way past it.
     bool touches(const Game& game, const GameObject& object, int rows) const;
 
+    // Seconds a button has to be on offer before the player taps it: the start page is
+    // looked at briefly, a lost run a little longer.
+    static constexpr float kStartPageDelay = 0.5f;
+    static constexpr float kGameOverDelay = 1.5f;
+
+    struct Offer {
+        engine::MenuItem* button = nullptr;  // null: nothing to press
+        float delay = 0.0f;                  // seconds to look at it before the tap
+    };
+    // The button a person would press now: the "GAME OVER" button of a run that has
+    // ended, or the start page's play button once the page has come in.
+    static Offer buttonToPress();
+
     std::string_view getTypeName() const override { return "AutoPlayer"; }
 
 protected:
@@ -55,4 +74,11 @@ private:
     // The runner's shapes, moved along the track to test rows against objects.
     engine::Ref<GameObject> probe;
     float probeReach = 0.0f;  // how far the runner's shapes reach to either side of it
+
+    // Taps on buttons: the finger lifts where it went down.
+    bool tapMenuButton(float dt);
+    bool tapping = false;
+    engine::Vec2 tapLocation;
+    const engine::MenuItem* offeredButton = nullptr;  // only compared, never followed
+    float offeredFor = 0.0f;  // seconds `offeredButton` has been on offer
 };

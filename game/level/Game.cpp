@@ -15,15 +15,21 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AppScene.h"
+#include "game/level/ObjectPlacement.h"
 #include "game/objects/AppData.h"
 #include "game/objects/GameObstacle.h"
 #include "game/objects/GamePickup.h"
 #include "game/objects/TestDrawNode.h"
+#include "game/ui/RoundButton.h"
+#include "game/ui/StartPage.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr int kCameraDepth = -100;
+constexpr const char* kLayout = "forest";
+constexpr engine::Color3B kButtonColor{255, 255, 0};
+constexpr float kButtonScale = 0.5f;
 
 engine::Size winSize() { return engine::Director::getInstance().getWinSize(); }
 
@@ -81,6 +87,8 @@ void Game::setup() {
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener.get(),
                                                                                                  this);
 
+    background = GameBg::createGameBg(kLayout);
+
     environmentNode = engine::Sprite::create();
     environmentNode->setPosition(win.width * 0.2f, win.height * 0.3f);
     trackNode = engine::Sprite::create();
@@ -98,6 +106,7 @@ void Game::setup() {
     blockLayer = engine::Sprite::create();
     objectLayer = engine::Layer::create();
 
+    if (background != nullptr) addChild(background);
     addChild(environmentNode);
     environmentNode->addChild(trackNode);
     trackNode->addChild(runnerLayer);
@@ -108,8 +117,26 @@ void Game::setup() {
     // Scheduled after the layer, the debug node draws the shapes as this frame placed them.
     if (engine::LaunchOptions::current().debugCollisions) addCollisionDrawing();
 
+    // The exit stands towards the top-right corner, placed by its unscaled size from the
+    // menu's origin at the window centre.
     menu = engine::Menu::create();
+    menu->setCascadeOpacityEnabled(true);  // the buttons fade in and out with the layer
+    if (RoundButton* stop = createExitButton("STOP DEMO")) {
+        const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
+        const engine::Size size = stop->getContentSize();
+        stop->setPosition((visibleSize.width - size.width) * 0.5f, (visibleSize.height - size.height) * 0.5f);
+        menu->addChild(stop);
+    }
     addChild(menu);
+}
+
+RoundButton* Game::createExitButton(const std::string& text) {
+    RoundButton* button = RoundButton::createRoundButton([this](engine::Node* sender) { exitDemo(sender); });
+    if (button == nullptr) return nullptr;
+    button->setText(text);
+    button->setBtnColor(kButtonColor);
+    button->setScale(kButtonScale);
+    return button;
 }
 
 void Game::addCollisionDrawing() {
@@ -142,7 +169,7 @@ void Game::readLevelData(int world, int level) {
     const auto settings = file.find("settings");
     // A level without a "settings" map plays with the default speed and colours.
     if (settings != file.end() && settings->second.getType() == engine::Value::Type::Map) {
-        levelData.setData(settings->second.asValueMap());
+        levelData.setData(settings->second.asValueMap(), LevelBuilder::levelFilePath(world, level));
     } else {
         levelData.setData(engine::ValueMap());
     }
@@ -178,6 +205,7 @@ void Game::updateRunningGame(float dt) {
     populateLevel();
     updateEnviromentLocation();
     updateCamera();
+    if (background != nullptr) background->update(dt, velocity);
 
     for (std::size_t i = objects.size(); i-- > 0;) {
         if (objects[i]->getState() != ObjectState::Finished) continue;
@@ -219,8 +247,7 @@ GameBlock* Game::addBlock(GameBlock::BlockData record, int64_t index) {
 void Game::addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
     GameObstacle* obstacle = GameObstacle::createGameObstacle(objectRecord.id);
     if (obstacle == nullptr) return;
-    obstacle->setPosition(block->getPosition() +
-                          engine::Vec2(objectRecord.x * block->getSizeInPixels().width, objectRecord.y));
+    obstacle->setPosition(obstaclePosition(*block, objectRecord));
     // Placed at once, so that the shapes are right before the object's first update.
     obstacle->updateCollisions();
     objects.emplace_back(obstacle);
@@ -230,9 +257,7 @@ void Game::addObstacle(GameBlock::BlockObjectData objectRecord, GameBlock* block
 void Game::addPickup(GameBlock::BlockObjectData objectRecord, GameBlock* block) {
     GamePickup* pickup = GamePickup::createGamePickup(objectRecord.id);
     if (pickup == nullptr) return;
-    const float dx = objectRecord.x * GameBlock::kTile;
-    pickup->setPosition(block->getPosition() +
-                        engine::Vec2(dx, objectRecord.y * GameBlock::kTile + dx * block->getSlopeRatio()));
+    pickup->setPosition(pickupPosition(*block, objectRecord));
     pickup->updateCollisions();
     objects.emplace_back(pickup);
     objectLayer->addChild(pickup);
@@ -333,6 +358,22 @@ float Game::getOutputLimit() { return -1.5f * winSize().width; }
 void Game::gameOver() {
     if (gameState != kStateRunning) return;
     gameState = kStateOver;
+    // At the menu's origin, the centre of the window; "STOP DEMO" stays.
+    if (RoundButton* over = createExitButton("GAME OVER"); over != nullptr && menu != nullptr) {
+        menu->addChild(over);
+    }
+}
+
+void Game::exitDemo(engine::Node*) {
+    if (!canExit) return;
+    // Without a page to go to the run stays on screen rather than leaving nothing behind.
+    StartPage* page = StartPage::createStartPage();
+    if (page == nullptr) {
+        engine::debugLogf("Game: no start page could be made; the run stays");
+        return;
+    }
+    replaceAppLayer(page);
+    canExit = false;
 }
 
 void Game::addMessage(std::string text) {

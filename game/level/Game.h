@@ -5,10 +5,11 @@
 // lets the track's height follow the runner. It places the obstacles and pickups of each
 // new block, moves them with the track, tests the runner against them (an obstacle ends
 // the run, a pickup is collected) and removes those that have finished. It turns touches
-// into swipes on the active block and keeps the hint messages. It also holds the level
-// settings (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw
-// scenery, the runner, objects or buttons of its own: those are separate pieces that it
-// drives.
+// into swipes on the active block and keeps the hint messages, scrolls the scenery with
+// the world's velocity, and offers "STOP DEMO" (and "GAME OVER" once the run has ended),
+// which lead back to a new start page, once. It also holds the level settings
+// (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw scenery,
+// the runner, objects or buttons of its own: those are separate pieces that it drives.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,13 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/AppLayer.h"
+#include "game/background/GameBg.h"
 #include "game/level/GameBlock.h"
 #include "game/level/GameMessage.h"
 #include "game/level/GestureRecognizer.h"
 #include "game/objects/GameObject.h"
+
+class RoundButton;
 
 class Game : public mq::AppLayer {
 public:
@@ -41,14 +45,18 @@ public:
 
         // Keys "speed" (x, 1000 when missing), "selectedBlockColor" (white when missing
         // or not three numbers) and "defaultBlockColor" (black likewise). An empty map,
-        // as a level file without "settings" gives, sets all three defaults.
-        void setData(const engine::ValueMap& settings);
+        // as a level file without "settings" gives, sets all three defaults. A speed that
+        // is not a number above 0 would stop the track: it is logged, naming `source`
+        // (the level file), and 1000 is kept.
+        void setData(const engine::ValueMap& settings, std::string_view source = "level settings");
     };
 
     // The records of every level read so far in a run. After the last level file of a
     // world the files start again from level 1 while the level number keeps counting
     // (LEVEL 11 follows LEVEL 10), so a run never meets the end of the track; a world
-    // without any level file gives level-start records only.
+    // without any level file gives level-start records only. A file that exists but is
+    // broken (not a property list, no "world" list) gives its level's start record only,
+    // and the files after it are still played; each such file is logged once by name.
     class LevelBuilder {
     public:
         // Begins a run: resets every field, reads level `level_` of world `world_` and
@@ -62,9 +70,9 @@ public:
         void getNextLevel();
 
         // Appends a level-start record for `level` at (trackX, trackY), then one record
-        // per element of `blocks` (a level file's "world" list), each starting where the
-        // previous one ends and moving the row by its file "y".
-        void appendLevel(const engine::ValueVector& blocks);
+        // per element of `levelBlocks` (a level file's "world" list), each starting where
+        // the previous one ends and moving the row by its file "y".
+        void appendLevel(const engine::ValueVector& levelBlocks);
 
         // "world/worlds/%03d/%03d.xml" with the world and level numbers.
         static std::string levelFilePath(int world, int level);
@@ -80,12 +88,13 @@ public:
         // out, then counting again from 1.
         int fileLevel = 0;
 
-    private:
-        // The "world" list of a level file into `blocks`; false when the file is missing
-        // or has no "world" list.
-        bool readBlocks(int fileNumber, engine::ValueVector& blocks) const;
-
-        bool reportedNoLevelFile = false;  // the missing-world line is written once a run
+        // One level file as the builder reads it: its "world" list, or why there is none.
+        struct LevelFile {
+            engine::ValueVector blocks;
+            bool found = false;   // the file exists
+            std::string problem;  // what is wrong with a file that exists; empty when good
+        };
+        static LevelFile readLevelFile(int world, int level);
     };
 
     // Run states.
@@ -148,6 +157,8 @@ public:
     // the track's space (redrawn each frame by the debug node); otherwise nothing.
     void drawTest();
     void gameOver();
+    // The demo's exit, from either button: back to a new start page, once.
+    void exitDemo(engine::Node* sender);
 
     // The runner whose shapes are tested against the objects, added to the runner layer
     // in place of any earlier one; null takes it away. Not owning: the layer holds it.
@@ -183,6 +194,10 @@ public:
     engine::Sprite* getEnvironmentNode() const { return environmentNode; }
     engine::Sprite* getTrackNode() const { return trackNode; }
     engine::Sprite* getBlockLayer() const { return blockLayer; }
+    GameBg* getBackground() const { return background; }
+    engine::Camera* getCamera() const { return camera.get(); }
+    engine::Menu* getMenu() const { return menu; }
+    bool getCanExit() const { return canExit; }
     std::size_t getTouchCount() const { return touchStartTimes.size(); }
 
     std::string_view getTypeName() const override { return "Game"; }
@@ -193,6 +208,10 @@ protected:
     Game();
 
 private:
+    // A yellow half-size button that leaves the demo, labelled `text`; null when it
+    // cannot be made.
+    RoundButton* createExitButton(const std::string& text);
+
     static constexpr const char* kSheets[] = {"interface/messages.plist", "objects/objects.plist",
                                               "objects/pickup.plist"};
 
@@ -207,6 +226,7 @@ private:
     std::vector<engine::Ref<GameMessage>> messages;
     LevelBuilder levelBuilder;
     LevelData levelData;
+    GameBg* background = nullptr;               // scenery, drawn by `camera`
     engine::Sprite* trackNode = nullptr;        // its y follows the runner
     engine::Sprite* environmentNode = nullptr;  // scaled and rotated by block environments
     engine::Sprite* runnerLayer = nullptr;
@@ -222,4 +242,5 @@ private:
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons
     engine::DrawNode* collisionDrawNode = nullptr;  // placed shapes; only when debugging
+    bool canExit = true;           // the exit to the start page has not happened yet
 };

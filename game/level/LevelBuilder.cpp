@@ -3,6 +3,20 @@
 #include "engine/core/Log.h"
 #include "game/level/Game.h"
 
+namespace {
+
+std::string_view kindName(engine::Value::Type type) {
+    switch (type) {
+        case engine::Value::Type::Map: return "a dictionary";
+        case engine::Value::Type::Vector: return "a list";
+        case engine::Value::Type::String: return "a string";
+        case engine::Value::Type::Null: return "nothing the reader knows";
+        default: return "a single value";
+    }
+}
+
+}  // namespace
+
 void Game::LevelBuilder::start(int world_, int level_) {
     world = world_;
     level = level_;
@@ -12,7 +26,6 @@ void Game::LevelBuilder::start(int world_, int level_) {
     trackY = 0;
     scrollOffset = engine::Vec2();
     records.clear();
-    reportedNoLevelFile = false;
     readLevelData();
     addOffsetBlock();
 }
@@ -21,38 +34,61 @@ std::string Game::LevelBuilder::levelFilePath(int world_, int level_) {
     return engine::formatString("world/worlds/%03d/%03d.xml", world_, level_);
 }
 
-bool Game::LevelBuilder::readBlocks(int fileNumber, engine::ValueVector& blocks) const {
-    engine::ValueMap root =
-        engine::FileUtils::getInstance().getValueMapFromFile(levelFilePath(world, fileNumber));
-    const auto it = root.find("world");
-    if (it == root.end() || it->second.getType() != engine::Value::Type::Vector) {
-        return false;
+Game::LevelBuilder::LevelFile Game::LevelBuilder::readLevelFile(int world_, int level_) {
+    LevelFile file;
+    engine::PropertyListRead read = engine::FileUtils::getInstance().readPropertyList(levelFilePath(world_, level_));
+    file.found = read.found;
+    if (!read.found) return file;
+    if (!read.problem.empty()) {
+        file.problem = read.problem;
+        return file;
     }
-    blocks = std::move(it->second.asValueVector());
-    return true;
+    if (read.root.getType() != engine::Value::Type::Map) {
+        file.problem = "the root is " + std::string(kindName(read.root.getType())) + ", not a dictionary";
+        return file;
+    }
+    engine::ValueMap& root = read.root.asValueMap();
+    const auto it = root.find("world");
+    if (it == root.end()) {
+        file.problem = "it has no \"world\" list of blocks";
+    } else if (it->second.getType() != engine::Value::Type::Vector) {
+        file.problem = "\"world\" is " + std::string(kindName(it->second.getType())) + ", not a list of blocks";
+    } else {
+        file.blocks = std::move(it->second.asValueVector());
+    }
+    return file;
 }
 
 void Game::LevelBuilder::readLevelData() {
-    engine::ValueVector blocks;
-    if (!readBlocks(fileLevel, blocks)) {
-        if (fileLevel != 1 && readBlocks(1, blocks)) {
-            engine::debugLogf("Level file %s has no blocks: level %d repeats %s",
-                              levelFilePath(world, fileLevel), level, levelFilePath(world, 1));
-        } else if (!reportedNoLevelFile) {
-            engine::debugLogf("World %d has no level file with blocks: level-start blocks only",
-                              world);
-            reportedNoLevelFile = true;
-        }
+    LevelFile file = readLevelFile(world, fileLevel);
+    if (!file.found && fileLevel != 1) {
+        // The world's files have run out: the track goes on with them from the first.
+        const int lastFile = fileLevel;
         fileLevel = 1;
+        file = readLevelFile(world, fileLevel);
+        if (file.problem.empty() && file.found) {
+            engine::debugLogf("Level file %s does not exist: level %d repeats %s", levelFilePath(world, lastFile),
+                              level, levelFilePath(world, 1));
+        }
     }
-    appendLevel(blocks);
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (!file.found) {
+        files.reportFileProblem(levelFilePath(world, fileLevel),
+                                engine::formatString("does not exist; level %d is its start block only", level));
+    } else if (!file.problem.empty()) {
+        // A broken file costs its own level only; the files after it are still played.
+        files.reportFileProblem(levelFilePath(world, fileLevel),
+                                engine::formatString("%s; level %d is its start block only", file.problem, level));
+    }
+    appendLevel(file.blocks);
 }
 
-void Game::LevelBuilder::appendLevel(const engine::ValueVector& blocks) {
-    records.reserve(records.size() + blocks.size() + 1);
+void Game::LevelBuilder::appendLevel(const engine::ValueVector& levelBlocks) {
+    // No reserve here: reserving exactly one level more at every level would copy the
+    // whole track each time (quadratic in the number of levels); growth is geometric.
     records.emplace_back(level, trackX, trackY);
     trackX = GameBlock::clampToTrack(static_cast<long long>(trackX) + 5);
-    for (const engine::Value& element : blocks) {
+    for (const engine::Value& element : levelBlocks) {
         GameBlock::BlockData record(element.asValueMap());
         record.level = -1;
         record.y = GameBlock::clampToTrack(static_cast<long long>(trackY) + record.y);

@@ -69,7 +69,7 @@ TEST_F(SoakTest, FiveMinutesOfPlayKeepTheNodeCountFlat) {
 
 TEST_F(SoakTest, AThousandBackgroundCyclesChangeNothing) {
     stepFrames(120);
-    engine::AudioEngine::clearCallLog();
+    engine::AudioEngine::recordCalls(true);
     const int64_t nodes = engine::Node::liveNodeCount();
     const int64_t objects = engine::RefCounted::liveCount();
     for (int cycle = 0; cycle < 1000; ++cycle) {
@@ -80,6 +80,7 @@ TEST_F(SoakTest, AThousandBackgroundCyclesChangeNothing) {
     EXPECT_EQ(engine::Node::liveNodeCount(), nodes);
     EXPECT_EQ(engine::RefCounted::liveCount(), objects);
     EXPECT_EQ(engine::AudioEngine::getCallLog().size(), 2000u);
+    engine::AudioEngine::recordCalls(false);
 }
 
 }  // namespace

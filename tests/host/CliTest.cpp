@@ -87,7 +87,7 @@ TEST(HostCli, BadArgumentsAreRefusedWithTheReason) {
         {{"--dt", "nan"}, "got 'nan'"},
         {{"--dt", "2"}, "got '2'"},
         {{"--seed", "-1"}, "'--seed' needs an unsigned"},
-        {{"--start", "menu"}, "'--start' needs 'splash' or 'game', got 'menu'"},
+        {{"--start", "menu"}, "'--start' needs 'splash', 'start' or 'game', got 'menu'"},
         {{"--screenshot", "shot.png"}, "'--screenshot' needs FILE@FRAME"},
         {{"--screenshot", "shot.png@0"}, "got 'shot.png@0'"},
         {{"--dump-tree", "@5"}, "got '@5'"},
@@ -100,6 +100,17 @@ TEST(HostCli, BadArgumentsAreRefusedWithTheReason) {
         EXPECT_FALSE(r.ok());
         EXPECT_NE(r.error.find(c.messagePart), std::string::npos) << r.error;
     }
+}
+
+TEST(HostCli, AnOptionGivenTwiceWarnsThatTheLastValueWins) {
+    const CliResult r = parse({"--frames", "10", "--seed=3", "--frames", "20", "--screenshot", "a.png@1",
+                               "--screenshot", "b.png@2", "--headless", "--headless"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.frames, 20u);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"'--frames' is given more than once: '20' wins over '10'"})
+        << "outputs add up and a flag twice is still the flag";
+    EXPECT_EQ(r.options.screenshots.size(), 2u);
+    EXPECT_TRUE(parse({"--frames", "10"}).warnings.empty());
 }
 
 TEST(HostCli, HelpIsAFlagAndTheUsageNamesEveryOption) {

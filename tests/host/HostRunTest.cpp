@@ -3,14 +3,22 @@
 // window without a display.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +52,43 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Starts the program in `dir` with `args` and returns at once; its pid, or -1.
+    pid_t start(const std::string& args) {
+        const std::string command = "cd '" + dir.string() + "' && exec '" PEBBLE_BIN_DIR "/pebble-hoppers' " + args +
+                                    " --writable writable >stdout.txt 2>stderr.txt";
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+        return pid;
+    }
+
+    // Waits up to `seconds` for `pid` to end; its exit code, or -1 (killed) when it did not.
+    int waitFor(pid_t pid, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        stderrText = readFile(dir / "stderr.txt");
+        stdoutText = readFile(dir / "stdout.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Waits up to `seconds` for `file` to appear in `dir`.
+    bool appears(const std::string& file, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!fs::exists(dir / file)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     fs::path dir;
     std::string stderrText;
     std::string stdoutText;
@@ -72,7 +117,10 @@ TEST_F(HostRun, TreeDumpsAndScreenshotsAreWrittenAfterTheirFrames) {
         EXPECT_TRUE(tree["children"].is_array());
     }
     if (stderrText.find("null backend") != std::string::npos) {
-        // No EGL display here: nothing was drawn, so there is no picture to write.
+        // No EGL display here: nothing was drawn, so there is no picture to write. Only a
+        // run that says it has no GL may come this way.
+        const char* allowed = std::getenv("PEBBLE_TESTS_ALLOW_NO_GL");
+        EXPECT_TRUE(allowed && std::string(allowed) == "1") << "no headless OpenGL ES 3: " << stderrText;
         EXPECT_FALSE(fs::exists(dir / "shot.png"));
         EXPECT_NE(stderrText.find("no screenshot shot.png"), std::string::npos);
     } else {
@@ -132,14 +180,153 @@ TEST_F(HostRun, BadCommandLinesAndScriptsExitWithTwo) {
     EXPECT_NE(stderrText.find("missing.txt: cannot read the script file"), std::string::npos) << stderrText;
 }
 
+// A headless run without --frames used to ignore SIGINT and SIGTERM (SDL turned them into
+// a quit event that only the window loop read), so only SIGKILL stopped it and nothing
+// at its end (statistics, the log's last lines) was written.
+TEST_F(HostRun, ASignalStopsAnEndlessHeadlessRunCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove(dir / "tree.json");
+        const pid_t pid = start("--headless --size 160x90 --log run.log --stats --dump-tree tree.json@2 "
+                                "--dump-tree never.json@100000000");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(appears("tree.json", 30)) << "the run did not get going";
+        ASSERT_EQ(kill(pid, signal), 0);
+        ASSERT_EQ(waitFor(pid, 30), 0) << stderrText;
+        const std::string log = readFile(dir / "run.log");
+        const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        EXPECT_NE(log.find("I/host: stopped by " + name + " after frame "), std::string::npos) << log;
+        EXPECT_NE(log.find("no never.json: the run ended before frame 100000000"), std::string::npos) << log;
+        EXPECT_NE(stdoutText.find("stats: frames "), std::string::npos) << stdoutText;
+        EXPECT_FALSE(nlohmann::json::parse(readFile(dir / "tree.json")).is_discarded());
+    }
+}
+
+// Script outputs used to be dropped without a word when the run ended first, and their
+// names could leave the working directory through a link or a backslash.
+TEST_F(HostRun, ScriptOutputsStayInTheWorkingDirectoryAndLateOnesAreNamed) {
+    const fs::path outside = dir.string() + "-outside";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, dir / "work-link");
+    std::ofstream(dir / "input.txt") << "1 dump-tree work-link/escaped.json\n"
+                                        "1 dump-tree kept.json\n"
+                                        "9 dump-tree late.json\n";
+    EXPECT_EQ(run("--headless --size 160x90 --frames 2 --script input.txt"), 1) << stderrText;
+    EXPECT_FALSE(fs::exists(outside / "escaped.json"));
+    fs::remove_all(outside);
+    EXPECT_NE(stderrText.find("refused the script's output work-link/escaped.json: it leads out of the working "
+                              "directory through a link"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_TRUE(fs::exists(dir / "kept.json"));
+    EXPECT_NE(stderrText.find("no late.json: the run ended before frame 9"), std::string::npos) << stderrText;
+
+    std::ofstream(dir / "input.txt") << "1 dump-tree ..\\..\\x.json\n";
+    EXPECT_EQ(run("--headless --frames 1 --script input.txt"), 2);
+    EXPECT_NE(stderrText.find("expected a relative file name without '..'"), std::string::npos) << stderrText;
+}
+
+TEST_F(HostRun, ScriptsThatAreNotRegularFilesAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    for (const Case& c : {Case{"/dev/zero", "/dev/zero: cannot read the script file: it is a device"},
+                          Case{"fifo", "fifo: cannot read the script file: it is a FIFO"}}) {
+        SCOPED_TRACE(c.script);
+        const pid_t pid = start(std::string("--headless --frames 1 --script ") + c.script);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(waitFor(pid, 30), 2) << "a FIFO used to hang here and /dev/zero to fill the memory";
+        EXPECT_NE(stderrText.find(c.error), std::string::npos) << stderrText;
+    }
+}
+
+TEST_F(HostRun, ALogThatCannotBeWrittenFailsTheRun) {
+    EXPECT_EQ(run("--headless --frames 2 --log /dev/full"), 1);
+    EXPECT_NE(stderrText.find("cannot write the log file /dev/full: No space left on device"), std::string::npos)
+        << stderrText;
+}
+
+TEST_F(HostRun, ARepeatedOptionSaysWhichValueWins) {
+    EXPECT_EQ(run("--headless --frames 1 --frames 2 --stats"), 0) << stderrText;
+    EXPECT_NE(stderrText.find("warning: '--frames' is given more than once: '2' wins over '1'"), std::string::npos)
+        << stderrText;
+    EXPECT_NE(stdoutText.find("stats: frames 2"), std::string::npos) << stdoutText;
+}
+
 TEST_F(HostRun, AWindowWithoutADisplayExitsWithTwo) {
     EXPECT_EQ(run("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 2);
-    EXPECT_NE(stderrText.find("no display"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("no display: neither DISPLAY nor WAYLAND_DISPLAY is set"), std::string::npos)
+        << stderrText;
+    // Said once, and without the errors of window systems SDL would have probed.
+    EXPECT_EQ(stderrText.find("no display"), stderrText.rfind("no display")) << stderrText;
+    EXPECT_EQ(stderrText.find("XDG_RUNTIME_DIR"), std::string::npos) << stderrText;
 }
 
 TEST_F(HostRun, HelpPrintsTheUsage) {
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(stdoutText.find("usage: pebble-hoppers"), std::string::npos);
+}
+
+// Every node of a dumped tree, depth first.
+void collect(const nlohmann::json& node, std::vector<const nlohmann::json*>& out) {
+    out.push_back(&node);
+    for (const nlohmann::json& child : node["children"]) collect(child, out);
+}
+
+bool hasText(const nlohmann::json& tree, const std::string& text) {
+    std::vector<const nlohmann::json*> nodes;
+    collect(tree, nodes);
+    for (const nlohmann::json* node : nodes) {
+        if (node->contains("text") && (*node)["text"].get<std::string>() == text) return true;
+    }
+    return false;
+}
+
+TEST_F(HostRun, WithoutOptionsTheSplashHandsOverToTheStartPageAfterThreeSeconds) {
+    ASSERT_EQ(run("--headless --size 320x180 --frames 212 --dump-tree f1.json@1 --dump-tree f180.json@180 "
+                  "--dump-tree f212.json@212"),
+              0)
+        << stderrText;
+    const auto screens = [&](const char* file) {
+        std::vector<std::string> kinds;
+        const nlohmann::json tree = nlohmann::json::parse(readFile(dir / file));
+        for (const nlohmann::json& child : tree["children"]) {
+            const std::string type = child["type"].get<std::string>();
+            if (type != "Camera" && type != "AutoPlayer") kinds.push_back(type);
+        }
+        return kinds;
+    };
+    const nlohmann::json first = nlohmann::json::parse(readFile(dir / "f1.json"));
+    ASSERT_EQ(first["children"].size(), 1u);
+    EXPECT_EQ(first["children"][0]["name"], "SPLASH_SCREEN_LAYER");
+    EXPECT_EQ(first["children"][0]["z"], 1);
+    EXPECT_EQ(screens("f180.json"), (std::vector<std::string>{"SplashScreen"}));
+    EXPECT_EQ(screens("f212.json"), (std::vector<std::string>{"StartPage"}));
+    const nlohmann::json page = nlohmann::json::parse(readFile(dir / "f212.json"));
+    EXPECT_TRUE(hasText(page, "PLAY DEMO"));
+    EXPECT_TRUE(hasText(page, "World 1:Forest"));
+    EXPECT_TRUE(hasText(page, "31/250"));
+}
+
+TEST_F(HostRun, ATapOnPlayStartsARunAndStopDemoComesBackToANewStartPage) {
+    // The start page opens at once; "STOP DEMO" stands towards the top-right corner.
+    std::ofstream(dir / "input.txt") << "40 tap 960 540\n100 tap 1700 1005\n";
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 140 --script input.txt --dump-tree "
+                  "game.json@90 --dump-tree back.json@140"),
+              0)
+        << stderrText;
+    const nlohmann::json game = nlohmann::json::parse(readFile(dir / "game.json"));
+    EXPECT_TRUE(hasText(game, "STOP DEMO"));
+    std::vector<const nlohmann::json*> nodes;
+    collect(game, nodes);
+    bool background = false;
+    for (const nlohmann::json* node : nodes) background = background || (*node)["type"].get<std::string>() == "GameBg";
+    EXPECT_TRUE(background);
+    const nlohmann::json back = nlohmann::json::parse(readFile(dir / "back.json"));
+    ASSERT_EQ(back["children"].size(), 1u);
+    EXPECT_EQ(back["children"][0]["type"], "StartPage");
 }
 
 }  // namespace

@@ -2,12 +2,19 @@
 // their line number and what was expected.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "engine/core/FileUtils.h"
 #include "engine/host/InputScript.h"
+#include "support/TempDir.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using engine::host::isSafeScriptOutputName;
 using engine::host::parseInputScript;
 using engine::host::ScriptCommand;
@@ -115,18 +122,82 @@ TEST(InputScript, BadLinesNameTheirLineAndWhatWasExpected) {
 }
 
 TEST(InputScript, OutputNamesStayUnderTheWorkingDirectory) {
-    for (const char* good : {"a.png", "out/a.png", "./a.png", "a..b.png", "dir/..x/a"}) {
+    for (const char* good : {"a.png", "out/a.png", "./a.png", "a..b.png", "dir/..x/a", "out\\a.png"}) {
         EXPECT_TRUE(isSafeScriptOutputName(good)) << good;
     }
-    for (const char* bad : {"", "/a.png", "..", "../a", "out/../../a", "out/..", "dir/"}) {
+    // Backslashes separate folders here as they do in resource names: "..\\..\\x.json"
+    // used to pass as one odd file name.
+    for (const char* bad : {"", "/a.png", "..", "../a", "out/../../a", "out/..", "dir/", "..\\..\\x.json",
+                            "out\\..\\..\\a", "\\a.png", "C:\\a.png", "dir\\"}) {
         EXPECT_FALSE(isSafeScriptOutputName(bad)) << bad;
     }
+    const auto r = parseInputScript("1 dump-tree out\\tree.json\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.commands[0].file, "out/tree.json");
 }
 
-TEST(InputScript, AMissingFileIsAnError) {
-    const auto r = engine::host::loadInputScript(PEBBLE_TEST_DATA_DIR "/host/no-such-script.txt");
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.error, "cannot read the script file");
+// A name that is safe as text can still leave through a link in the working directory.
+TEST(InputScript, OutputPathsThroughALinkOutOfTheWorkingDirectoryAreRefused) {
+    engine::test::TempDir tmp;
+    const fs::path work = tmp.path() / "work";
+    fs::create_directories(work / "inside");
+    fs::create_directories(tmp.path() / "outside");
+    fs::create_directory_symlink(tmp.path() / "outside", work / "link");
+    fs::create_symlink(tmp.path() / "outside/file.json", work / "file-link.json");
+    fs::create_directory_symlink(work / "inside", work / "inner-link");
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    const fs::path real = fs::canonical(work);
+    struct Case {
+        const char* name;
+        fs::path expected;  // empty: refused
+    };
+    const Case cases[] = {
+        {"tree.json", real / "tree.json"},
+        {"inside/tree.json", real / "inside/tree.json"},
+        {"new/folder/tree.json", real / "new/folder/tree.json"},
+        {"inner-link/tree.json", real / "inside/tree.json"},
+        {"link/escaped.json", {}},
+        {"link/deeper/escaped.json", {}},
+        {"file-link.json", {}},
+        {".", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(engine::host::resolveScriptOutputPath(c.name, &error), c.expected.string());
+        EXPECT_EQ(error.empty(), !c.expected.empty()) << error;
+    }
+    fs::current_path(before);
+    EXPECT_FALSE(fs::exists(tmp.path() / "outside/deeper"));
+}
+
+// Scripts used to be read whole whatever they were: /dev/zero grew without end and a FIFO
+// without a writer hung the host before its first frame.
+TEST(InputScript, OnlyARegularFileUnderTheLimitIsRead) {
+    engine::test::TempDir tmp;
+    ASSERT_EQ(::mkfifo((tmp.path() / "fifo").c_str(), 0600), 0);
+    {
+        std::ofstream(tmp.path() / "huge.txt");
+        fs::resize_file(tmp.path() / "huge.txt", engine::FileUtils::kMaxTextBytes + 1);
+    }
+    struct Case {
+        std::string path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {PEBBLE_TEST_DATA_DIR "/host/no-such-script.txt", "cannot read the script file: it does not exist"},
+        {tmp.str(), "cannot read the script file: it is a directory, not a file"},
+        {(tmp.path() / "fifo").string(), "cannot read the script file: it is a FIFO, not a regular file"},
+        {"/dev/zero", "cannot read the script file: it is a device, not a regular file"},
+        {(tmp.path() / "huge.txt").string(), "cannot read the script file: it is 16777217 bytes, more than the 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto r = engine::host::loadInputScript(c.path);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    }
 }
 
 }  // namespace

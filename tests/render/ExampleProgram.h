@@ -28,6 +28,7 @@
 #include "engine/core/Math.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/render/Image.h"
+#include "render/GlRequired.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -158,8 +159,9 @@ inline ColourPatch findColour(const Picture& picture, int x0, int y0, int x1, in
     return patch;
 }
 
-// Runs examples headless in a fresh temporary directory and reads their pictures. Skips
-// when this machine has no headless GL (the programs would say so and draw nothing).
+// Runs examples headless in a fresh temporary directory and reads their pictures. Without
+// headless GL (the programs would say so and draw nothing) a test fails, or skips where
+// the run allows it (GlRequired.h).
 class ExampleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -167,7 +169,7 @@ protected:
             std::string reason;
             return HeadlessEglSurface::create(1, 1, GLContextAttrs{}, &reason) ? std::string() : reason;
         }();
-        if (!noGlReason.empty()) GTEST_SKIP() << "no headless OpenGL ES 3: " << noGlReason;
+        if (!noGlReason.empty()) PEBBLE_NO_GL("headless OpenGL ES 3", noGlReason);
         ASSERT_FALSE(directory.empty());
     }
 

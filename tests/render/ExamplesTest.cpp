@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -467,6 +468,52 @@ TEST_F(ExampleParticles, TheDustTrailsBehindTheRunnerAndDrawsUnderIt) {
     // bottom-right one.
     const int y = kSmall.y(328);
     EXPECT_TRUE(looksLike(picture.at(kSmall.x(1005), y), picture.at(kSmall.x(1075), y), 2));
+}
+
+// --- skinned_model ---------------------------------------------------------------------
+// One character per animation the build made, in equal columns: run, idle_a and walk
+// standing on the upper floor (hair above the red shirt above the blue trousers, so the
+// head hangs on its joint and the body is drawn whole), the four falls on the lower one
+// (some shirt and hair in every column).
+
+constexpr Color4B kShirt{236, 91, 58, 255};
+constexpr Color4B kTrousers{63, 111, 214, 255};
+constexpr Color4B kHair{74, 44, 27, 255};
+
+using ExampleSkinnedModel = ExampleTest;
+
+TEST_F(ExampleSkinnedModel, EveryAnimationHasACharacterInItsColumn) {
+    const Picture picture = draw("skinned_model", kSmallFrame);
+    ASSERT_FALSE(picture.image.empty());
+    auto present = [](std::initializer_list<const char*> names) {
+        int count = 0;
+        for (const char* name : names) {
+            const auto file = std::filesystem::path(PEBBLE_RESOURCE_DIR) / "3d/human/animations" / (std::string(name) + ".c3b");
+            if (std::filesystem::exists(file)) ++count;
+        }
+        return count;
+    };
+    const int rows[2] = {present({"run", "idle_a", "walk"}), present({"m_death_A", "m_death_B", "m_death_C", "m_death_D"})};
+    ASSERT_EQ(rows[0], 3);
+    const int half = picture.height() / 2;
+    for (int row = 0; row < 2; ++row) {
+        const int top = row * half;
+        const int width = rows[row] > 0 ? picture.width() / rows[row] : picture.width();
+        for (int c = 0; c < rows[row]; ++c) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(c));
+            const int left = c * width;
+            const ColourPatch shirt = findColour(picture, left, top, left + width, top + half, kShirt, 60);
+            const ColourPatch trousers = findColour(picture, left, top, left + width, top + half, kTrousers, 60);
+            const ColourPatch hair = findColour(picture, left, top, left + width, top + half, kHair, 30);
+            EXPECT_GT(shirt.count, 20);
+            EXPECT_GT(hair.count, 10);
+            if (row == 1) continue;  // the falls lean and lie
+            EXPECT_GT(trousers.count, 20);
+            EXPECT_LT(hair.centreY, shirt.centreY);
+            EXPECT_LT(shirt.centreY, trousers.centreY);
+            EXPECT_NEAR(shirt.centreX, float(left + width / 2), float(width) / 4);
+        }
+    }
 }
 
 }  // namespace

@@ -401,7 +401,7 @@ TEST(Gles3BackendLifetime, ATextureOutlivesItsBackend) {
     // a later backend sees the old handle as foreign and uploads the pixels again.
     std::string reason;
     auto first = makeHeadlessBackend(8, 8, &reason);
-    if (!first) GTEST_SKIP() << "no headless OpenGL ES 3: " << reason;
+    if (!first) PEBBLE_NO_GL("headless OpenGL ES 3", reason);
     Ref<Texture2D> texture(makeTexture(1, 1, {kRed}, nearest()));
     first->prepareTexture(*texture);
     const uint64_t firstHandle = texture->getBackendHandle();

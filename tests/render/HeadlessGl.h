@@ -1,6 +1,7 @@
 // Shared fixture of the render tests: a small headless GLES 3 frame (64x64 by default)
 // drawn by the real backend on Mesa's software renderer, with helpers to build quads
-// in pixel coordinates and read pixels back. Tests skip when no EGL context can be had.
+// in pixel coordinates and read pixels back. Without an EGL context a test fails (or
+// skips where the run allows it, see GlRequired.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/gles3/Gles3Backend.h"
+#include "render/GlRequired.h"
 
 namespace engine::test {
 
@@ -113,7 +115,7 @@ protected:
     void SetUp() override {
         std::string reason;
         backend = makeHeadlessBackend(kSize, kSize, &reason);
-        if (!backend) GTEST_SKIP() << "no headless OpenGL ES 3: " << reason;
+        if (!backend) PEBBLE_NO_GL("headless OpenGL ES 3", reason);
         backend->beginFrame(kSize, kSize);
     }
 

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         std::string reason;
         renderer = makeRenderer(&reason);
-        if (!renderer) GTEST_SKIP() << "no headless OpenGL ES 3: " << reason;
+        if (!renderer) PEBBLE_NO_GL("headless OpenGL ES 3", reason);
     }
     void TearDown() override {
         AutoreleasePool::getInstance().drain();

@@ -50,7 +50,7 @@ protected:
 
         std::string reason;
         auto backend = makeHeadlessBackend(frameWidth, frameHeight, &reason);
-        if (!backend) GTEST_SKIP() << "no headless OpenGL ES 3: " << reason;
+        if (!backend) PEBBLE_NO_GL("headless OpenGL ES 3", reason);
         renderer = std::make_unique<Renderer>(std::move(backend));
         Director::getInstance().setRenderer(renderer.get());
     }

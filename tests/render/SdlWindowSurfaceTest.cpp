@@ -26,7 +26,7 @@ protected:
 TEST_F(SdlWindowSurfaceTest, AWindowNobodyCanSeeIsRefused) {
     std::string reason;
     EXPECT_EQ(SdlWindowSurface::create(WindowOptions{}, &reason), nullptr);
-    EXPECT_NE(reason.find("no display"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("only its offscreen video driver"), std::string::npos) << reason;
 }
 
 TEST_F(SdlWindowSurfaceTest, DrawsIntoTheDefaultFramebufferOfItsDrawableSize) {
@@ -37,7 +37,7 @@ TEST_F(SdlWindowSurfaceTest, DrawsIntoTheDefaultFramebufferOfItsDrawableSize) {
     options.allowHeadlessDriver = true;
     std::string reason;
     auto window = SdlWindowSurface::create(options, &reason);
-    if (!window) GTEST_SKIP() << "no SDL GLES 3 window: " << reason;
+    if (!window) PEBBLE_NO_GL("SDL GLES 3 window", reason);
     EXPECT_EQ(window->getFrameFramebuffer(), 0u);
     auto backend = Gles3Backend::create(std::move(window), &reason);
     ASSERT_NE(backend, nullptr) << reason;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 
 #include "engine/core/Format.h"
+#include "game/level/GameBlock.h"
 #include "game/objects/Collision.h"
 
 using engine::Value;
@@ -98,11 +100,17 @@ public:
         checkKeys(root, "", kRootKeys);
         if (const auto settings = root.find("settings");
             settings != root.end() && settings->second.getType() == Value::Type::Map) {
-            checkKeys(settings->second.asValueMap(), "settings", kSettingsKeys);
+            const ValueMap& map = settings->second.asValueMap();
+            checkKeys(map, "settings", kSettingsKeys);
+            if (const Value* speed = nonPositiveNumber(map, "speed")) {
+                add("settings.speed", engine::formatString("%s is not a speed above 0; the game "
+                                                           "runs at 1000 instead",
+                                                           speed->asString()));
+            }
         }
         const auto world = root.find("world");
         if (world == root.end()) {
-            add("world", "missing: the file has no blocks, and the run repeats level 1 here");
+            add("world", "missing: the file has no blocks, so its level is the level-start block only");
         } else if (world->second.getType() == Value::Type::Vector) {
             const ValueVector& blocks = world->second.asValueVector();
             for (size_t i = 0; i < blocks.size(); ++i) {
@@ -138,8 +146,33 @@ private:
         if (!ok) {
             add(path, engine::formatString("expected %s, found %s", describe(expect),
                                            describeValue(value)));
+        } else if (expect == Expect::Number && !std::isfinite(value.asDouble())) {
+            add(path, engine::formatString("%s is not a finite number", value.asString()));
+            return false;
         }
         return ok;
+    }
+
+    // A value the builder keeps within the track's reach; one beyond it is cut short.
+    void checkTrackLimit(const ValueMap& map, const std::string& path, std::string_view key) {
+        const auto it = map.find(key);
+        if (it == map.end() || it->second.getType() != Value::Type::Int) return;
+        const int value = it->second.asInt();
+        if (std::abs(static_cast<long long>(value)) > GameBlock::kTrackLimit) {
+            add(join(path, key), engine::formatString("%d is beyond the track's %d tiles; the game "
+                                                      "uses %d",
+                                                      value, GameBlock::kTrackLimit,
+                                                      GameBlock::clampToTrack(value)));
+        }
+    }
+
+    // A number that must be above 0 for the track to move forward.
+    const Value* nonPositiveNumber(const ValueMap& map, std::string_view key) {
+        const auto it = map.find(key);
+        if (it == map.end() || !it->second.isNumber() || !std::isfinite(it->second.asDouble())) {
+            return nullptr;
+        }
+        return it->second.asDouble() <= 0.0 ? &it->second : nullptr;
     }
 
     static std::string describeValue(const Value& value) {
@@ -192,6 +225,17 @@ private:
         }
         const ValueMap& map = block.asValueMap();
         checkKeys(map, path, kBlockKeys);
+        for (std::string_view key : {"y", "width", "slope"}) {
+            checkTrackLimit(map, path, key);
+        }
+        if (const auto width = map.find("width"); width == map.end()) {
+            add(join(path, "width"), "missing: the block has width 0 and takes no length of "
+                                     "track");
+        } else if (width->second.getType() == Value::Type::Int && width->second.asInt() <= 0) {
+            add(join(path, "width"), engine::formatString("%d: a block needs a width above 0 to "
+                                                          "take any length of track",
+                                                          width->second.asInt()));
+        }
         if (const auto it = map.find("message");
             it != map.end() && it->second.getType() == Value::Type::String) {
             const std::string& text = it->second.asString();
@@ -208,7 +252,13 @@ private:
         }
         if (const auto it = map.find("gameEnviroment");
             it != map.end() && it->second.getType() == Value::Type::Map) {
-            checkKeys(it->second.asValueMap(), join(path, "gameEnviroment"), kEnviromentKeys);
+            const ValueMap& environment = it->second.asValueMap();
+            checkKeys(environment, join(path, "gameEnviroment"), kEnviromentKeys);
+            if (const Value* speed = nonPositiveNumber(environment, "speed")) {
+                add(join(path, "gameEnviroment.speed"),
+                    engine::formatString("%s: a speed factor of 0 or below stops the track",
+                                         speed->asString()));
+            }
         }
         const auto integer = [&](std::string_view key) {
             const auto it = map.find(key);

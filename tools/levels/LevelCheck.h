@@ -1,9 +1,11 @@
 // The checks of `pebble-levels check`: walks one level file's root map the way the game
 // reads it and lists what the game would silently take a default for or leave out:
-// unknown keys, values of the wrong type, colours that are not three numbers, objects the
-// game does not place, ids the settings files do not define, hints the game cannot show,
-// and obstacles that the runner cannot pass in any row its block can be moved to. It does
-// not judge whether a whole level can be beaten in time; the level tests do that.
+// unknown keys, values of the wrong type, numbers that are not finite, colours that are
+// not three numbers, speeds that would stop the track, blocks without width, track values
+// the builder cuts short, objects the game does not place, ids the settings files do not
+// define, hints the game cannot show, and obstacles that the runner cannot pass in any
+// row its block can be moved to. It does not judge whether a whole level can be beaten in
+// time; the level tests do that.
 #pragma once
 
 #include <map>

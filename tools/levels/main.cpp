@@ -2,19 +2,31 @@
 //
 //   pebble-levels records --resources DIR --world W --level L [--count K]
 //       prints the level builder's records after start(W, L) and K-1 further levels,
-//       one tab-separated line per record under a header line.
+//       one tab-separated line per record under a header line. A world folder that does
+//       not exist is an error; a level file that is missing or broken is named on
+//       stderr (the table still shows what the game would play) and the status is 2.
 //   pebble-levels check [--resources DIR] FILE...
 //       reports, one line per finding ("FILE: KEY.PATH: what"), what the game would
 //       ignore, replace by a default or leave out, and obstacles that no row of their
-//       block lets the runner pass. The settings files that define the
-//       obstacle and pickup ids come from DIR, or else from the nearest folder above
-//       each FILE that holds settings/obstacles.xml.
+//       block lets the runner pass. The settings files that define the obstacle and
+//       pickup ids come from DIR, which must hold settings/obstacles.xml, or else from
+//       the nearest folder above each FILE that holds it.
+//   pebble-levels render --world W --level L --output FILE.png [--shapes] [--resources DIR]
+//                        [--scale S]
+//       draws level L of world W as one long picture with the game's own blocks, objects
+//       and hints (and with --shapes their collision shapes), S pixels per design unit
+//       (default 0.25, smaller for a level too long for 16384 pixels, which beyond that
+//       is cut into rows). DIR is the resource root with the built art (default: the
+//       build's Resources beside this program). A missing world or level, a broken level
+//       file, no headless OpenGL ES 3 or a picture too large is an error.
+//   pebble-levels --help
 //
-// Exit status: 0 clean, 1 findings (check), 2 bad usage or a file that cannot be read.
+// Level files are read only when they are regular files of at most 16 MiB.
+// Exit status: 0 clean, 1 findings (check), 2 bad usage, a file that cannot be read or a
+// picture that cannot be drawn.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -23,6 +35,8 @@
 #include <vector>
 
 #include "LevelCheck.h"
+#include "LevelPreview.h"
+#include "PreviewPicture.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
@@ -37,11 +51,21 @@ constexpr int kClean = 0;
 constexpr int kFindings = 1;
 constexpr int kTrouble = 2;
 
+constexpr const char* kUsage =
+    "usage: pebble-levels records --resources DIR --world W --level L [--count K]\n"
+    "       pebble-levels check [--resources DIR] FILE...\n"
+    "       pebble-levels render --world W --level L --output FILE.png [--shapes]\n"
+    "                            [--resources DIR] [--scale S]\n"
+    "       pebble-levels --help\n";
+
 int usage(std::string_view problem) {
-    std::cerr << "pebble-levels: " << problem << "\n"
-              << "usage: pebble-levels records --resources DIR --world W --level L [--count K]\n"
-              << "       pebble-levels check [--resources DIR] FILE...\n";
+    std::cerr << "pebble-levels: " << problem << "\n" << kUsage;
     return kTrouble;
+}
+
+bool hasSettings(const fs::path& dir) {
+    std::error_code error;
+    return fs::is_regular_file(dir / "settings" / "obstacles.xml", error);
 }
 
 std::optional<int> parseInt(std::string_view text, int low, int high) {
@@ -96,14 +120,28 @@ int records(const std::vector<std::string_view>& args) {
         std::cerr << "pebble-levels: " << *resources << " is not a folder\n";
         return kTrouble;
     }
+    const fs::path worldFolder =
+        fs::path(*resources) / fs::path(Game::LevelBuilder::levelFilePath(*world, 1)).parent_path();
+    if (!fs::is_directory(worldFolder)) {
+        std::cerr << "pebble-levels: there is no world " << *world << " (no folder "
+                  << worldFolder.string() << ")\n";
+        return kTrouble;
+    }
     engine::FileUtils::getInstance().setResourceRoot(*resources);
     engine::FileUtils::getInstance().setSearchPaths({});
 
+    // The builder names every level file it cannot use in a warning (on stderr too).
+    int unreadable = 0;
+    const int sink = engine::addLogSink(
+        [&unreadable](engine::LogPriority priority, std::string_view, std::string_view) {
+            if (priority >= engine::LogPriority::Warn) ++unreadable;
+        });
     Game::LevelBuilder builder;
     builder.start(*world, *level);
     for (int i = 1; i < count; ++i) {
         builder.getNextLevel();
     }
+    engine::removeLogSink(sink);
     std::ostringstream out;
     out << "index\tlevel\tx\ty\twidth\tslope\tmessage\tobjects\n";
     for (size_t i = 0; i < builder.records.size(); ++i) {
@@ -112,7 +150,7 @@ int records(const std::vector<std::string_view>& args) {
             << r.slope << '\t' << cell(r.message) << '\t' << r.objects.size() << '\n';
     }
     std::cout << out.str();
-    return kClean;
+    return unreadable > 0 ? kTrouble : kClean;
 }
 
 // The folder above `file` that holds the settings files, if any.
@@ -158,6 +196,9 @@ int check(const std::vector<std::string_view>& args) {
         if (args[i] == "--resources") {
             if (i + 1 >= args.size()) return usage("--resources needs a value");
             resources = fs::path(args[++i]);
+            if (!hasSettings(*resources)) {
+                return usage(resources->string() + " has no settings/obstacles.xml");
+            }
         } else {
             files.emplace_back(args[i]);
         }
@@ -167,15 +208,15 @@ int check(const std::vector<std::string_view>& args) {
     }
     int status = kClean;
     for (const std::string& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in || text.str().empty()) {
-            std::cerr << "pebble-levels: " << file << ": cannot be read\n";
+        const engine::FileRead read =
+            engine::FileUtils::readRegularFile(file, engine::FileUtils::kMaxTextBytes);
+        if (!read.ok() || read.contents.empty()) {
+            std::cerr << "pebble-levels: " << file << ": cannot be read: "
+                      << (read.ok() ? "it is empty" : "it " + read.problem) << "\n";
             status = kTrouble;
             continue;
         }
-        engine::Value root = engine::plist::parse(text.str());
+        engine::Value root = engine::plist::parse(read.contents);
         if (root.getType() != engine::Value::Type::Map) {
             std::cerr << "pebble-levels: " << file
                       << ": not a level file (no property list with a dictionary at its root)\n";
@@ -201,6 +242,130 @@ int check(const std::vector<std::string_view>& args) {
     return status;
 }
 
+std::optional<float> parseScale(std::string_view text) {
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(value >= levels::kMinScale) ||
+        !(value <= levels::kMaxScale)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The build puts every program in bin/ and the resource root beside it.
+fs::path defaultResourceRoot() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fs::path("Resources");
+    return (program.parent_path() / ".." / "Resources").lexically_normal();
+}
+
+int fail(const std::string& problem) {
+    std::cerr << "pebble-levels: " << problem << "\n";
+    return kTrouble;
+}
+
+int render(const std::vector<std::string_view>& args) {
+    std::optional<fs::path> resources;
+    std::optional<std::string> output;
+    std::optional<int> world, level;
+    std::optional<float> scale;
+    bool shapes = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view option = args[i];
+        if (option == "--shapes") {
+            shapes = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            return usage(std::string(option) + " needs a value");
+        }
+        const std::string_view value = args[++i];
+        if (option == "--resources") {
+            resources = fs::path(value);
+        } else if (option == "--output") {
+            output = std::string(value);
+        } else if (option == "--world") {
+            world = parseInt(value, 0, 999);
+            if (!world) return usage("--world takes a number from 0 to 999");
+        } else if (option == "--level") {
+            level = parseInt(value, 0, 999);
+            if (!level) return usage("--level takes a number from 0 to 999");
+        } else if (option == "--scale") {
+            scale = parseScale(value);
+            if (!scale) return usage("--scale takes pixels per design unit, from 0.01 to 1");
+        } else {
+            return usage("unknown option " + std::string(option));
+        }
+    }
+    if (!world || !level || !output) {
+        return usage("render needs --world, --level and --output");
+    }
+    const fs::path root = resources ? *resources : defaultResourceRoot();
+    std::error_code error;
+    if (!fs::is_directory(root, error)) {
+        return fail(root.string() + " is not a folder");
+    }
+    const fs::path worldFolder =
+        root / fs::path(Game::LevelBuilder::levelFilePath(*world, 1)).parent_path();
+    if (!fs::is_directory(worldFolder, error)) {
+        return fail("there is no world " + std::to_string(*world) + " (no folder " + worldFolder.string() + ")");
+    }
+    engine::FileUtils::getInstance().setResourceRoot(fs::absolute(root, error).lexically_normal().string());
+    engine::FileUtils::getInstance().setSearchPaths({});
+
+    const std::string levelPath = Game::LevelBuilder::levelFilePath(*world, *level);
+    const Game::LevelBuilder::LevelFile file = Game::LevelBuilder::readLevelFile(*world, *level);
+    if (!file.found) {
+        return fail("world " + std::to_string(*world) + " has no level " + std::to_string(*level) + " (no file " +
+                    (root / levelPath).string() + ")");
+    }
+    if (!file.problem.empty()) {
+        return fail((root / levelPath).string() + ": " + file.problem);
+    }
+    // The level alone, as a run that starts with it lays it: its start block at x 0, row 0.
+    Game::LevelBuilder builder;
+    builder.start(*world, *level);
+    const std::vector<GameBlock::BlockData> records(builder.records.begin() + 1, builder.records.end());
+    // A run takes its speed and block colours from the level it starts with: level 1.
+    Game::LevelData settings;
+    const std::string firstPath = Game::LevelBuilder::levelFilePath(*world, 1);
+    const engine::ValueMap firstFile = engine::FileUtils::getInstance().getValueMapFromFile(firstPath);
+    if (const auto found = firstFile.find("settings");
+        found != firstFile.end() && found->second.getType() == engine::Value::Type::Map) {
+        settings.setData(found->second.asValueMap(), firstPath);
+    } else {
+        settings.setData(engine::ValueMap());
+    }
+
+    // The length is known before anything is built: the records give it in tiles.
+    const float trackLength =
+        static_cast<float>(records.back().x + records.back().width - records.front().x) * GameBlock::kTile;
+    const float pictureScale = scale ? *scale : levels::defaultScale(trackLength);
+
+    std::string problem;
+    const std::unique_ptr<levels::PreviewCanvas> canvas = levels::PreviewCanvas::create(pictureScale, &problem);
+    if (!canvas) {
+        return fail("no headless OpenGL ES 3 to draw with (" + problem + ")");
+    }
+    if (!engine::FileUtils::getInstance().isFileExist("graphics/worlds-tiles/forest/m.png")) {
+        return fail(root.string() + " has no built tile images (graphics/*/worlds-tiles); give the build's "
+                    "Resources folder with --resources");
+    }
+    const levels::LevelPreview preview = levels::buildLevelPreview(records, settings, shapes);
+    const std::optional<levels::PictureLayout> layout = levels::layoutPicture(preview.area, pictureScale, &problem);
+    if (!layout) {
+        return fail(problem);
+    }
+    if (!canvas->draw(preview, *layout, *output, &problem)) {
+        return fail(*output + ": " + problem);
+    }
+    std::cout << "pebble-levels: wrote " << *output << " (" << layout->width << "x" << layout->height << ", "
+              << layout->rows << (layout->rows == 1 ? " row, " : " rows, ") << preview.blocks << " blocks, "
+              << preview.objects << " objects, scale " << layout->scale << ")\n";
+    return kClean;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,12 +373,22 @@ int main(int argc, char** argv) {
     if (args.empty()) {
         return usage("no command");
     }
+    for (std::string_view arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::cout << "pebble-levels: prints the level builder's records and checks level files\n"
+                      << kUsage;
+            return kClean;
+        }
+    }
     const std::vector<std::string_view> rest(args.begin() + 1, args.end());
     if (args[0] == "records") {
         return records(rest);
     }
     if (args[0] == "check") {
         return check(rest);
+    }
+    if (args[0] == "render") {
+        return render(rest);
     }
     return usage("unknown command " + std::string(args[0]));
 }

@@ -18,13 +18,13 @@ std::unique_ptr<SdlWindowSurface> SdlWindowSurface::create(const WindowOptions& 
     // On X11 SDL would otherwise pick GLX; EGL matches the headless path and the phone.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return fail(std::string("no display: ") + SDL_GetError());
+        return fail(std::string("SDL cannot start its video: ") + SDL_GetError());
     }
     surface->videoStarted = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string_view driverName = driver ? driver : "";
     if (!options.allowHeadlessDriver && (driverName == "offscreen" || driverName == "dummy")) {
-        return fail("no display (SDL chose its " + std::string(driverName) + " video driver)");
+        return fail("SDL found only its " + std::string(driverName) + " video driver");
     }
 
     const GLContextAttrs& attrs = options.attrs;

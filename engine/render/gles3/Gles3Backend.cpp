@@ -196,6 +196,7 @@ bool Gles3Backend::initialise(std::string* error) {
 Gles3Backend::~Gles3Backend() {
     forgetBackendResources(*this);
     if (!surface || !surface->makeCurrent()) return;
+    releaseMeshResources();
     for (auto& [name, program] : programs) glDeleteProgram(name);
     for (auto& [framebuffer, target] : targets) {
         glDeleteFramebuffers(1, &framebuffer);

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/render/RenderBackend.h"
 #include "engine/render/gles3/GlSurface.h"
@@ -64,6 +66,15 @@ public:
     void releaseTarget(uint64_t target) override;
 
     void draw(const DrawBatch& batch) override;
+
+    // Meshes (engine/render/gles3/Gles3Meshes.cpp): one vertex array per mesh, the joint
+    // palette streamed into a uniform block per draw; programs without their own
+    // `Joints` block, or with inputs other than the standard skinned layout, draw
+    // whatever their shaders make of it.
+    uint64_t createMesh(const MeshVertex* vertices, std::size_t vertexCount, const uint32_t* indices,
+                        std::size_t indexCount) override;
+    void releaseMesh(uint64_t mesh) override;
+    void drawMesh(const MeshDraw& draw) override;
 
     // (x, y) is the top-left corner of the rectangle, counted from the target's top-left
     // pixel. False when the rectangle does not lie inside the current target.
@@ -140,6 +151,28 @@ private:
     uint32_t boundSampler = 0;
 
     std::function<void()> beforePresent;
+
+    // 3D state, made on the first mesh.
+    struct MeshBuffers {
+        uint32_t vertexBuffer = 0;
+        uint32_t indexBuffer = 0;
+        std::size_t indexCount = 0;
+    };
+    struct MeshProgram {
+        int model = -1;  // uniform locations; -1 when the program lacks one
+        int viewProjection = -1;
+        int color = -1;
+        int viewportSize = -1;
+        std::vector<std::pair<std::string, int>> uniforms;  // other names, looked up once
+    };
+    bool ensureMeshSupport();
+    MeshProgram* meshProgramFor(uint64_t handle);
+    void releaseMeshResources();
+    std::unordered_map<uint32_t, MeshBuffers> meshes;  // by vertex array name
+    std::unordered_map<uint32_t, MeshProgram> meshPrograms;  // by program name
+    uint32_t skinnedProgram = 0;
+    uint32_t jointBuffer = 0;
+    bool meshSupportFailed = false;
 };
 
 }  // namespace engine

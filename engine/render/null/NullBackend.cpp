@@ -69,6 +69,25 @@ void NullBackend::draw(const DrawBatch& batch) {
     verticesDrawn += batch.vertexCount;
 }
 
+uint64_t NullBackend::createMesh(const MeshVertex* vertices, std::size_t vertexCount, const uint32_t* indices,
+                                 std::size_t indexCount) {
+    if (!vertices || !indices || vertexCount == 0 || indexCount == 0) return 0;
+    const uint64_t handle = gNextHandle++;
+    liveMeshes.insert(handle);
+    return handle;
+}
+
+void NullBackend::releaseMesh(uint64_t mesh) { liveMeshes.erase(mesh); }
+
+void NullBackend::drawMesh(const MeshDraw& draw) {
+    ++meshDraws;
+    lastMeshDraw = draw;
+    // Kept by value: the caller's palette may change after the draw. The vector keeps its
+    // storage, so a steady frame allocates nothing here either.
+    lastMeshJoints.assign(draw.joints, draw.joints + (draw.joints ? draw.jointCount : 0));
+    lastMeshDraw.joints = lastMeshJoints.data();
+}
+
 bool NullBackend::readPixels(int, int, int, int, uint8_t*) { return false; }
 
 }  // namespace engine

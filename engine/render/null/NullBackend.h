@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/render/RenderBackend.h"
 
@@ -34,6 +35,11 @@ public:
 
     void draw(const DrawBatch& batch) override;
 
+    uint64_t createMesh(const MeshVertex* vertices, std::size_t vertexCount, const uint32_t* indices,
+                        std::size_t indexCount) override;
+    void releaseMesh(uint64_t mesh) override;
+    void drawMesh(const MeshDraw& draw) override;
+
     bool readPixels(int x, int y, int width, int height, uint8_t* rgba) override;
 
     // What it was asked to do, since construction.
@@ -42,6 +48,10 @@ public:
     uint64_t getVertexCount() const { return verticesDrawn; }
     uint64_t getClearCount() const { return clears; }
     uint64_t getUploadCount() const { return uploads; }
+    uint64_t getMeshDrawCount() const { return meshDraws; }
+    // The last mesh draw, with its joint palette copied.
+    const MeshDraw& getLastMeshDraw() const { return lastMeshDraw; }
+    const std::vector<glm::mat4>& getLastMeshJoints() const { return lastMeshJoints; }
     int getFrameWidth() const { return frameWidth; }
     int getFrameHeight() const { return frameHeight; }
     uint64_t getCurrentTarget() const { return currentTarget; }
@@ -50,6 +60,7 @@ public:
     std::size_t getLiveTextureCount() const { return liveTextures.size(); }
     std::size_t getLiveProgramCount() const { return livePrograms.size(); }
     std::size_t getLiveTargetCount() const { return liveTargets.size(); }
+    std::size_t getLiveMeshCount() const { return liveMeshes.size(); }
 
 private:
     uint64_t frames = 0;
@@ -57,6 +68,9 @@ private:
     uint64_t verticesDrawn = 0;
     uint64_t clears = 0;
     uint64_t uploads = 0;
+    uint64_t meshDraws = 0;
+    MeshDraw lastMeshDraw;
+    std::vector<glm::mat4> lastMeshJoints;
     int frameWidth = 0;
     int frameHeight = 0;
     uint64_t currentTarget = 0;
@@ -64,6 +78,7 @@ private:
     std::unordered_set<uint64_t> liveTextures;
     std::unordered_set<uint64_t> livePrograms;
     std::unordered_set<uint64_t> liveTargets;
+    std::unordered_set<uint64_t> liveMeshes;
 };
 
 }  // namespace engine

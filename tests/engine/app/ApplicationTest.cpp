@@ -47,9 +47,12 @@ class AudioEngineTest : public testing::Test {
 protected:
     void SetUp() override {
         engine::AudioEngine::setBackend(nullptr);
-        engine::AudioEngine::clearCallLog();
+        engine::AudioEngine::recordCalls(true);
     }
-    void TearDown() override { engine::AudioEngine::setBackend(nullptr); }
+    void TearDown() override {
+        engine::AudioEngine::setBackend(nullptr);
+        engine::AudioEngine::recordCalls(false);
+    }
 };
 
 TEST_F(AudioEngineTest, BackgroundAndForegroundPauseAndResumeTheDevice) {
@@ -78,6 +81,15 @@ TEST_F(AudioEngineTest, WithoutABackendCallsAreOnlyRecorded) {
     engine::AudioEngine::resumeAll();
     EXPECT_EQ(engine::AudioEngine::getCallLog(), (std::vector<std::string>{"pauseAll", "resumeAll"}));
     engine::AudioEngine::clearCallLog();
+    EXPECT_TRUE(engine::AudioEngine::getCallLog().empty());
+}
+
+TEST_F(AudioEngineTest, CallsAreRecordedOnlyWhileATestAsksForThem) {
+    engine::AudioEngine::recordCalls(false);
+    for (int i = 0; i < 1000; ++i) {
+        engine::AudioEngine::pauseAll();
+        engine::AudioEngine::resumeAll();
+    }
     EXPECT_TRUE(engine::AudioEngine::getCallLog().empty());
 }
 

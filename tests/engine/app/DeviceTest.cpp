@@ -72,10 +72,12 @@ TEST(LaunchOptions, StartNamesRoundTrip) {
     using Start = engine::LaunchOptions::Start;
     EXPECT_EQ(engine::LaunchOptions::parseStart("splash"), Start::Splash);
     EXPECT_EQ(engine::LaunchOptions::parseStart("game"), Start::Game);
+    EXPECT_EQ(engine::LaunchOptions::parseStart("start"), Start::StartPage);
     EXPECT_EQ(engine::LaunchOptions::parseStart("Game"), std::nullopt);
     EXPECT_EQ(engine::LaunchOptions::parseStart(""), std::nullopt);
     EXPECT_EQ(engine::LaunchOptions::startName(Start::Game), "game");
     EXPECT_EQ(engine::LaunchOptions::startName(Start::Splash), "splash");
+    EXPECT_EQ(engine::LaunchOptions::startName(Start::StartPage), "start");
     EXPECT_EQ(engine::LaunchOptions::current().start, Start::Splash);
     EXPECT_FALSE(engine::LaunchOptions::current().autoplay);
 }

@@ -11,6 +11,9 @@
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Ref.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/render/ContentScale.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/null/NullBackend.h"
@@ -126,6 +129,22 @@ TEST_F(DirectorTest, AFrameRunsActionsThenUpdatesThenDraws) {
     director.stepFrame(1.0f / 60.0f);
     EXPECT_EQ(journal, (Journal{"action early", "update", "render"}));
     EXPECT_EQ(director.getTotalFrames(), 1u);
+}
+
+TEST_F(DirectorTest, InputQueuedBeforeAFrameIsDispatchedFirstInIt) {
+    JournalNode* node = runJournalScene();
+    node->runAction(JournalAction::create(&journal, "early"));
+    engine::Ref<engine::EventListenerTouchAllAtOnce> listener(engine::EventListenerTouchAllAtOnce::create());
+    listener->onTouchesBegan = [this](const std::vector<engine::Touch*>&, engine::EventTouch*) {
+        journal.push_back("touch");
+    };
+    engine::EventDispatcher& dispatcher = director.getEventDispatcher();
+    dispatcher.addEventListenerWithSceneGraphPriority(listener.get(), node);
+    dispatcher.queueTouch(engine::EventTouch::EventCode::Began, 1, engine::Vec2(10.0f, 10.0f));
+    EXPECT_TRUE(journal.empty()) << "a queued touch waits for the frame";
+    director.stepFrame(1.0f / 60.0f);
+    EXPECT_EQ(journal, (Journal{"touch", "action early", "update", "render"}));
+    dispatcher.removeEventListener(listener.get());
 }
 
 TEST_F(DirectorTest, AnActionStartedDuringAFrameFirstStepsInTheNext) {

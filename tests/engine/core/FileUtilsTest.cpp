@@ -5,7 +5,10 @@
 #include <fstream>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "support/TempDir.h"
 
 namespace engine {
@@ -172,6 +175,84 @@ TEST_F(FileUtilsTest, WritesIntoTheWritableDirectoryOnly) {
     fs::create_directory_symlink(tmp.path() / "outside", tmp.path() / "writable/out");
     EXPECT_FALSE(files().writeStringToWritableFile("out/planted.txt", "x"));
     EXPECT_FALSE(fs::exists(tmp.path() / "outside/planted.txt"));
+}
+
+// The write used to make the folders first and check where they were afterwards, so a
+// link inside the writable directory had already carried new folders outside it.
+TEST_F(FileUtilsTest, AWriteThroughALinkOutOfTheWritableDirectoryCreatesNothing) {
+    fs::create_directories(tmp.path() / "writable");
+    fs::create_directory_symlink(tmp.path() / "outside", tmp.path() / "writable/link");
+    EXPECT_FALSE(files().writeStringToWritableFile("link/a/b/x.xml", "x"));
+    EXPECT_FALSE(fs::exists(tmp.path() / "outside/a"));
+    EXPECT_FALSE(files().writeStringToWritableFile("link\\c\\x.xml", "x"));
+    EXPECT_FALSE(fs::exists(tmp.path() / "outside/c"));
+    // Folders that stay inside are still made.
+    EXPECT_TRUE(files().writeStringToWritableFile("inside/a/b/x.xml", "x"));
+    EXPECT_EQ(readFile(tmp.path() / "writable/inside/a/b/x.xml"), "x");
+}
+
+// Reads used to take any file whole: a FIFO blocked the game, /dev/zero or a huge file
+// filled its memory.
+TEST_F(FileUtilsTest, OnlyRegularFilesUnderTheLimitAreRead) {
+    tmp.write("plain.txt", "plain");
+    ASSERT_EQ(::mkfifo((tmp.path() / "fifo").c_str(), 0600), 0);
+    {
+        // Sparse: the size is there without the bytes.
+        std::ofstream(tmp.path() / "huge.bin");
+        fs::resize_file(tmp.path() / "huge.bin", FileUtils::kMaxTextBytes + 1);
+    }
+    struct Case {
+        fs::path path;
+        FileRead::Status status;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {tmp.path() / "plain.txt", FileRead::Status::Ok, ""},
+        {tmp.path() / "none.txt", FileRead::Status::Missing, "does not exist"},
+        {tmp.path() / "res", FileRead::Status::NotRegular, "is a directory, not a file"},
+        {tmp.path() / "fifo", FileRead::Status::NotRegular, "is a FIFO, not a regular file"},
+        {"/dev/zero", FileRead::Status::NotRegular, "is a device, not a regular file"},
+        {tmp.path() / "huge.bin", FileRead::Status::TooLarge,
+         "is 16777217 bytes, more than the 16 MiB such a file may have; not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const FileRead read = FileUtils::readRegularFile(c.path.string(), FileUtils::kMaxTextBytes);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.problem, c.problem);
+        EXPECT_EQ(read.contents, c.status == FileRead::Status::Ok ? "plain" : "");
+    }
+    EXPECT_TRUE(FileUtils::readRegularFile((tmp.path() / "huge.bin").string(), FileUtils::kMaxDataBytes).ok())
+        << "binary data has a larger limit";
+}
+
+TEST_F(FileUtilsTest, AResourceTooLargeToReadIsLoggedOnceByName) {
+    {
+        std::ofstream(root / "settings.xml");
+        fs::resize_file(root / "settings.xml", FileUtils::kMaxTextBytes + 1);
+    }
+    LogCapture log;
+    EXPECT_TRUE(files().getValueVectorFromFile("settings.xml").empty());
+    EXPECT_EQ(contentsOf("settings.xml"), "");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].priority, LogPriority::Warn);
+    EXPECT_EQ(log.lines()[0].message.rfind("settings.xml: is 16777217 bytes, more than", 0), 0u) << log.lines()[0].message;
+    EXPECT_FALSE(files().readPropertyList("settings.xml").problem.empty());
+    EXPECT_EQ(log.lines().size(), 1u) << "reading without logging logs nothing";
+}
+
+TEST_F(FileUtilsTest, APropertyListReadSaysWhatIsWrong) {
+    tmp.write("res/good.plist", "<plist><array><integer>1</integer></array></plist>");
+    tmp.write("res/cut.plist", "<plist><array><integer>1</integer>");
+    tmp.write("res/html.xml", "<html/>");
+    EXPECT_EQ(files().readPropertyList("good.plist").root.asValueVector().size(), 1u);
+    EXPECT_TRUE(files().readPropertyList("good.plist").problem.empty());
+    EXPECT_EQ(files().readPropertyList("cut.plist").problem.rfind("not a property list (not well-formed XML at byte", 0),
+              0u);
+    EXPECT_EQ(files().readPropertyList("html.xml").problem, "not a property list (XML without a <plist> element)");
+    const PropertyListRead missing = files().readPropertyList("none.plist");
+    EXPECT_FALSE(missing.found);
+    EXPECT_TRUE(missing.problem.empty());
 }
 
 TEST_F(FileUtilsTest, FilesInTheWritableDirectoryCanBeFoundThroughASearchPath) {

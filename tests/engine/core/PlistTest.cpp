@@ -125,6 +125,32 @@ TEST(PlistTest, DeepNestingDoesNotExhaustTheStack) {
     EXPECT_EQ(v.getType(), Value::Type::Vector);
 }
 
+// Without the limit the test above still passes (20000 empty arrays do not exhaust the
+// stack), so the limit itself is held here: content at the deepest allowed level is read,
+// one level deeper it is null.
+TEST(PlistTest, ElementsBelowTheNestingLimitReadAsNull) {
+    auto nested = [](int arrays) {
+        std::string body;
+        for (int i = 0; i < arrays; ++i) body += "<array>";
+        body += "<integer>7</integer>";
+        for (int i = 0; i < arrays; ++i) body += "</array>";
+        return doc(body);
+    };
+    auto innermost = [](Value v) {
+        while (v.getType() == Value::Type::Vector && !v.asValueVector().empty() &&
+               v.asValueVector()[0].getType() == Value::Type::Vector) {
+            v = Value(v.asValueVector()[0]);
+        }
+        return v.asValueVector().at(0);
+    };
+    // The root array is depth 0, so the integer inside N arrays is at depth N.
+    const Value atLimit = innermost(plist::parse(nested(plist::kMaxNestingDepth)));
+    EXPECT_EQ(atLimit.getType(), Value::Type::Int);
+    EXPECT_EQ(atLimit.asInt(), 7);
+    const Value belowLimit = innermost(plist::parse(nested(plist::kMaxNestingDepth + 1)));
+    EXPECT_EQ(belowLimit.getType(), Value::Type::Null);
+}
+
 TEST(PlistTest, WriteRoundTripsWhatParseReads) {
     const Value original(ValueMap{
         {"text", Value("<tag> & \"quotes\" 'apostrophe'")},

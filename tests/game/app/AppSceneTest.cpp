@@ -119,6 +119,14 @@ TEST_F(AppSceneTest, RemovedLayerStaysFindableForItsOutAnimation) {
     EXPECT_EQ(engine::Node::liveNodeCount(), nodesBefore - 1);  // destroyed, not just detached
 }
 
+// A screen whose factory failed hands null to the scene: nothing is added, nothing breaks.
+TEST_F(AppSceneTest, AddingANullLayerDoesNothing) {
+    const std::size_t children = scene->getChildrenCount();
+    scene->addAppLayer(nullptr, 1);
+    EXPECT_EQ(scene->getChildrenCount(), children);
+    stepFrames(1);
+}
+
 struct CountingDelegate final : mq::AppSceneDelegate {
     int rotations = 0, foregrounds = 0, backgrounds = 0;
     void deviceChangedRotation() override { ++rotations; }
@@ -151,6 +159,21 @@ TEST_F(AppSceneTest, DelegateIsRegisteredExactlyForItsLifetime) {
         EXPECT_EQ(scene->getDelegates().size(), 1u);
     }
     EXPECT_TRUE(scene->getDelegates().empty());
+}
+
+// A listener added a second time used to leave one entry behind when it was destroyed,
+// and the next broadcast called the freed object (AddressSanitizer reports the use).
+TEST_F(AppSceneTest, DestroyingADelegateAddedTwiceRemovesEveryEntry) {
+    CountingDelegate other;
+    {
+        CountingDelegate listener;
+        scene->addDelegate(&listener);
+        scene->addDelegate(&listener);
+        EXPECT_EQ(scene->getDelegates().size(), 4u);
+    }
+    EXPECT_EQ(scene->getDelegates(), std::vector<mq::AppSceneDelegate*>{&other});
+    scene->didEnterBackground();
+    EXPECT_EQ(other.backgrounds, 1);
 }
 
 struct SizeRecordingApplication : engine::Application {

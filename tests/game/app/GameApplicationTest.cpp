@@ -51,10 +51,11 @@ class GameApplicationTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        engine::AudioEngine::clearCallLog();
+        engine::AudioEngine::recordCalls(true);
     }
     void TearDown() override {
         application.reset();
+        engine::AudioEngine::recordCalls(false);
         EngineFixture::TearDown();
     }
     void launch(int dpi) {
@@ -87,7 +88,9 @@ TEST_F(GameApplicationTest, LaunchConfiguresTheViewAndTheSearchPaths) {
 
     std::vector<std::string> sheets;
     for (const auto& sheet : mq::AppScene::getInstance()->getSheets()) sheets.push_back(sheet.name);
-    EXPECT_EQ(sheets, (std::vector<std::string>{"interface/buttons.plist", "interface/percentage.plist"}));
+    // The two interface sheets, then the splash's own.
+    EXPECT_EQ(sheets, (std::vector<std::string>{"interface/buttons.plist", "interface/percentage.plist",
+                                                "moonquill/moonquill.plist"}));
 }
 
 TEST_F(GameApplicationTest, ExistingRenderViewIsKeptWithItsName) {
@@ -129,7 +132,7 @@ TEST_F(GameApplicationTest, BackgroundAndForegroundOnlyPauseAndResume) {
 
 TEST(LibraryEntry, LogsOnceAndReplacesTheApplication) {
     engine::LogCapture log;
-    engine::AudioEngine::clearCallLog();
+    engine::AudioEngine::recordCalls(true);
     pebbleHoppersMain(nullptr);
     GameApplication* first = getGameApplication();
     ASSERT_NE(first, nullptr);
@@ -141,6 +144,7 @@ TEST(LibraryEntry, LogsOnceAndReplacesTheApplication) {
     EXPECT_EQ(engine::Application::getInstance(), getGameApplication());
     // The first object's destructor ended the audio engine.
     EXPECT_EQ(engine::AudioEngine::getCallLog(), std::vector<std::string>{"end"});
+    engine::AudioEngine::recordCalls(false);
 
     int entryLines = 0;
     for (const auto& line : log.lines()) {

@@ -91,6 +91,32 @@ TEST_F(GameSwipeTest, SwipeWithoutActiveBlockOnlyClearsTheHints) {
     EXPECT_TRUE(game->getMessages().empty());
 }
 
+// A game layer as it is between its construction and gameStart: idle.
+class UnstartedGame : public Game {
+public:
+    static UnstartedGame* create() {
+        auto* game = new UnstartedGame();
+        game->init();
+        game->autorelease();
+        return game;
+    }
+};
+
+TEST_F(GameSwipeTest, SwipesBeforeTheRunStartsAreDropped) {
+    UnstartedGame* idle = UnstartedGame::create();
+    scene->addChild(idle, 1);
+    ASSERT_EQ(idle->getGameState(), Game::kStateIdle);
+    idle->addMessage("SWIPE UP");
+    const engine::Ref<engine::Touch> touch(engine::Touch::create(1, centre));
+    idle->onTouchesBegan({touch.get()}, nullptr);
+    clock.advance(100);
+    touch->moveTo(centre + Vec2(0.0f, 200.0f));
+    idle->onTouchesEnded({touch.get()}, nullptr);
+    EXPECT_EQ(idle->getTouchCount(), 0u) << "the touch itself is done with";
+    stepFrames(20);
+    EXPECT_EQ(idle->getMessages().size(), 1u) << "an idle game keeps its hints: the swipe is dropped";
+}
+
 TEST_F(GameSwipeTest, SwipesAfterGameOverAreDropped) {
     GameBlock* block = activate();
     game->gameOver();

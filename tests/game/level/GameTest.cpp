@@ -248,6 +248,17 @@ TEST_F(GameTest, LevelWithoutSettingsPlaysAtTheDefaultSpeed) {
     EXPECT_EQ(game->getGameState(), Game::kStateRunning);
 }
 
+// A speed of 0 used to leave the track standing still for ever, with nothing in the log.
+TEST_F(GameTest, ALevelSpeedOfZeroRunsAtTheDefaultSpeedAndNamesTheFile) {
+    writeLevel(1, {BlockSpec(4)}, 0.0f);
+    engine::LogCapture log;
+    Game* game = startGame();
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(game->getVelocity().x, 1000.0f);
+    EXPECT_EQ(log.count("world/worlds/001/001.xml: settings.speed \"0\" is not a speed above 0"), 1);
+    EXPECT_GT(game->getLevelBuilder().scrollOffset.x, 0.0f) << "the track moves";
+}
+
 TEST_F(GameTest, DestroyedGameLayerLetsGoOfTheCatalogueAndItsCamera) {
     writeLevel(1, {BlockSpec(4)});
     Game* game = startGame();

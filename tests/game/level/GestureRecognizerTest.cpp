@@ -25,6 +25,10 @@ TEST(GestureRecognizer, ClassifiesStrokesAtTheThresholds) {
         {"diagonal tie to the left", {-80, 80}, 100, Swipe::Left},
         {"horizontal right", {120, 10}, 100, Swipe::Right},
         {"horizontal dominant but dx under 60", {59, -50}, 100, Swipe::None},
+        {"dy exactly 60 with the distance over 60", {10, 60}, 100, Swipe::Up},
+        {"dy exactly -60 with the distance over 60", {-10, -60}, 100, Swipe::Down},
+        {"dx exactly 60 with the distance over 60", {60, 10}, 100, Swipe::Right},
+        {"dx exactly -60 with the distance over 60", {-60, -10}, 100, Swipe::Left},
         {"tap", {0, 0}, 50, Swipe::None},
         {"zero duration still counts", {0, 200}, 0, Swipe::Up},
     };

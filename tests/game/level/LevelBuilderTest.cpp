@@ -105,7 +105,12 @@ TEST_F(LevelBuilderFiles, AStartBeyondTheFilesBeginsWithLevelOnesBlocks) {
 }
 
 TEST_F(LevelBuilderFiles, AWorldWithoutBlocksGivesLevelStartsOnlyAndLogsOnce) {
-    for (int world : {2, 3}) {  // world 2: a file without "world"; world 3: no file
+    struct Case {
+        int world;
+        const char* reason;
+    };
+    for (const Case& c : {Case{2, "it has no \"world\" list of blocks"}, Case{3, "does not exist"}}) {
+        const int world = c.world;
         SCOPED_TRACE(world);
         engine::LogCapture log;
         builder.start(world, 1);
@@ -119,9 +124,47 @@ TEST_F(LevelBuilderFiles, AWorldWithoutBlocksGivesLevelStartsOnlyAndLogsOnce) {
                                            {3, 10, 0, 5, 0},
                                            {4, 15, 0, 5, 0},
                                        });
-        EXPECT_EQ(log.lines().size(), 1u);
-        EXPECT_TRUE(log.contains("World " + std::to_string(world) + " has no level file"));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].priority, engine::LogPriority::Warn);
+        EXPECT_EQ(log.lines()[0].message, Game::LevelBuilder::levelFilePath(world, 1) + ": " + c.reason +
+                                              "; level 1 is its start block only");
     }
+}
+
+// A broken file in the middle of a world used to end the world there: the builder went
+// back to level 1's blocks, the files after it were never played, and all it said was a
+// debug line without the file's name. Now the broken level is its start block only, the
+// next file follows, and each broken file is named once with what is wrong with it.
+TEST_F(LevelBuilderFiles, ABrokenFileCostsItsOwnLevelOnlyAndIsNamedOnce) {
+    engine::LogCapture log;
+    builder.start(4, 1);
+    builder.getNextLevel();  // 002.xml: cut short
+    builder.getNextLevel();  // 003.xml: good
+    builder.getNextLevel();  // 004.xml: "world" is a dictionary
+    builder.getNextLevel();  // no 005.xml: level 1's blocks again
+    builder.getNextLevel();  // 002.xml again: still broken, not logged again
+    expectRecords(builder.records, {
+                                       {1, -5, 0, 5, 0},
+                                       {1, 0, 0, 5, 0},
+                                       {-1, 5, 0, 4, 0},
+                                       {2, 9, 0, 5, 0},
+                                       {3, 14, 0, 5, 0},
+                                       {-1, 19, 0, 7, 0},
+                                       {4, 26, 0, 5, 0},
+                                       {5, 31, 0, 5, 0},
+                                       {-1, 36, 0, 4, 0},
+                                       {6, 40, 0, 5, 0},
+                                   });
+    std::vector<std::string> warnings;
+    for (const engine::LogCapture::Line& line : log.lines()) {
+        if (line.priority == engine::LogPriority::Warn) warnings.push_back(line.message);
+    }
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].rfind("world/worlds/004/002.xml: not a property list (not well-formed XML", 0), 0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("; level 2 is its start block only"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[1], "world/worlds/004/004.xml: \"world\" is a dictionary, not a list of blocks; level 4 is "
+                           "its start block only");
 }
 
 TEST_F(LevelBuilderFiles, ASecondRunGivesIdenticalRecords) {

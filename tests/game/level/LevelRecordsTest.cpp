@@ -2,6 +2,9 @@
 // settings, and the object type names.
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/core/Log.h"
 #include "game/level/Game.h"
 #include "game/level/GameBlock.h"
 
@@ -169,6 +172,40 @@ TEST(LevelData, SettingsKeysAndTheirFallbacks) {
         EXPECT_EQ(data.speed.y, 5.0f);  // only x is read
         EXPECT_EQ(data.selectedBlockColor, c.selected);
         EXPECT_EQ(data.defaultBlockColor, c.normal);
+    }
+}
+
+// A speed of 0 (or one that reads as 0, like a word) froze the run without a log line.
+TEST(LevelData, ASpeedThatWouldNotMoveTheTrackKeepsTheDefaultAndIsLogged) {
+    struct Case {
+        engine::Value speed;
+        float expected;
+        const char* logged;  // "" when nothing is logged
+    };
+    const Case cases[] = {
+        {engine::Value(650.5), 650.5f, ""},
+        {engine::Value("800"), 800.0f, ""},
+        {engine::Value(0), 1000.0f, "settings.speed \"0\" is not a speed above 0"},
+        {engine::Value(-300), 1000.0f, "settings.speed \"-300\" is not a speed above 0"},
+        {engine::Value("fast"), 1000.0f, "settings.speed \"fast\" is not a speed above 0"},
+        {engine::Value(ValueMap{}), 1000.0f, "settings.speed (a map) is not a speed above 0"},
+        {engine::Value(std::numeric_limits<double>::infinity()), 1000.0f, "is not a speed above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed.asString());
+        engine::LogCapture log;
+        Game::LevelData data;
+        data.setData(ValueMap{{"speed", c.speed}}, "world/worlds/001/001.xml");
+        EXPECT_EQ(data.speed.x, c.expected);
+        if (*c.logged == '\0') {
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0].priority, engine::LogPriority::Warn);
+            EXPECT_EQ(log.lines()[0].message.rfind("world/worlds/001/001.xml: ", 0), 0u) << log.lines()[0].message;
+            EXPECT_TRUE(log.contains(c.logged)) << log.lines()[0].message;
+            EXPECT_TRUE(log.contains("the track runs at 1000 pixels per second"));
+        }
     }
 }
 

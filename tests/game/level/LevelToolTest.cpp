@@ -64,6 +64,39 @@ TEST(LevelTool, RecordsRejectBadArguments) {
     }
 }
 
+TEST(LevelTool, HelpPrintsTheUsageOnStdout) {
+    for (const char* arguments : {"--help", "-h", "check --help"}) {
+        SCOPED_TRACE(arguments);
+        const ToolRun run = runTool(kLevels, arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find("usage: pebble-levels records"), std::string::npos) << run.out;
+    }
+}
+
+// A world folder that is not there, or a level file the builder cannot use, used to give
+// a table of level-start blocks and status 0.
+TEST(LevelTool, RecordsOfAMissingWorldOrABrokenFileExitWithTwo) {
+    EXPECT_EQ(runTool(kLevels, "records --resources worked --world 9 --level 1").status, 2);
+    const ToolRun broken = runTool(kLevels, "records --resources worked --world 4 --level 1 --count 3");
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.out.find("4\t3\t14\t0\t5\t0"), std::string::npos) << "the table still shows the run";
+    // Running out of files is how a world repeats, not a fault.
+    EXPECT_EQ(runTool(kLevels, "records --resources worked --world 1 --level 1 --count 4").status, 0);
+}
+
+TEST(LevelTool, CheckReportsValuesTheGameCannotUseAsTheyStand) {
+    const ToolRun run = runTool(kLevels + "/check", "check limits.xml");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "limits.xml: settings.speed: 0 is not a speed above 0; the game runs at 1000 instead\n"
+              "limits.xml: world[0].width: 0: a block needs a width above 0 to take any length of track\n"
+              "limits.xml: world[1].width: -2: a block needs a width above 0 to take any length of track\n"
+              "limits.xml: world[2].width: missing: the block has width 0 and takes no length of track\n"
+              "limits.xml: world[3].y: 20000000 is beyond the track's 10000000 tiles; the game uses 10000000\n"
+              "limits.xml: world[4].gameEnviroment.speed: -0.5: a speed factor of 0 or below stops the track\n"
+              "limits.xml: world[5].scale: inf is not a finite number\n");
+}
+
 TEST(LevelTool, CheckReportsEveryKindOfFinding) {
     const ToolRun run = runTool(kLevels + "/check", "check bad.xml");
     EXPECT_EQ(run.status, 1);
@@ -117,6 +150,9 @@ TEST(LevelTool, CheckExitStatusSaysCleanFindingsOrUnreadable) {
         {"check bad.xml missing.xml", 2, true},  // findings still printed
         {"check ../nosettings/clean.xml", 2, false},  // no settings folder above it
         {"check --resources . ../nosettings/clean.xml", 0, false},
+        {"check --resources ../nosettings clean.xml", 2, false},  // a folder without settings
+        {"check /dev/zero", 2, false},  // a device is not read, however long it runs
+        {"check .", 2, false},
         {"check", 2, false},
     };
     for (const Case& c : cases) {
@@ -124,6 +160,26 @@ TEST(LevelTool, CheckExitStatusSaysCleanFindingsOrUnreadable) {
         const ToolRun run = runTool(kLevels + "/check", c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(!run.out.empty(), c.output) << run.out;
+    }
+}
+
+// Every one of these is refused before any drawing starts, so no GL is needed.
+TEST(LevelTool, RenderRefusesBadArgumentsAndLevelsThatAreNotThere) {
+    for (const char* arguments :
+         {"render --resources worked --world 1 --level 1",
+          "render --resources worked --world 1 --output x.png",
+          "render --resources worked --world 1 --level 1 --output x.png --scale 0",
+          "render --resources worked --world 1 --level 1 --output x.png --scale 2",
+          "render --resources worked --world 1 --level 1 --output x.png --scale wide",
+          "render --resources worked --world 1 --level 1 --output x.png --frobnicate 1",
+          "render --resources missing-folder --world 1 --level 1 --output x.png",
+          "render --resources worked --world 9 --level 1 --output x.png",
+          "render --resources worked --world 1 --level 7 --output x.png",
+          "render --resources worked --world 4 --level 2 --output x.png"}) {
+        SCOPED_TRACE(arguments);
+        const ToolRun run = runTool(kLevels, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
     }
 }
 

@@ -1,0 +1,32 @@
+#include "game/background/GameBgDecoration.h"
+
+#include <new>
+
+#include "engine/app/Director.h"
+#include "engine/render/SpriteFrameCache.h"
+
+GameBgDecoration* GameBgDecoration::createGameBgDecoration(const engine::ValueMap& decoration) {
+    const auto name = decoration.find("frameName");
+    if (name == decoration.end()) return nullptr;
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name->second.asString());
+    if (frame == nullptr) return nullptr;
+    auto* sprite = new (std::nothrow) GameBgDecoration();
+    if (sprite == nullptr) return nullptr;
+    if (!sprite->initWithSpriteFrame(frame)) {
+        sprite->release();
+        return nullptr;
+    }
+    sprite->autorelease();
+    sprite->setup(decoration);
+    return sprite;
+}
+
+void GameBgDecoration::setup(const engine::ValueMap& decoration) {
+    const engine::Size win = engine::Director::getInstance().getWinSize();
+    engine::Vec2 place = getPosition();
+    if (const auto it = decoration.find("anchorX"); it != decoration.end()) place.x = it->second.asFloat() * win.width;
+    if (const auto it = decoration.find("offsetX"); it != decoration.end()) place.x += it->second.asFloat();
+    if (const auto it = decoration.find("anchorY"); it != decoration.end()) place.y = it->second.asFloat() * win.height;
+    if (const auto it = decoration.find("offsetY"); it != decoration.end()) place.y += it->second.asFloat();
+    setPosition(place);
+}

@@ -1,0 +1,96 @@
+#include "game/background/GameBgPlane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "engine/app/Director.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Sprite.h"
+#include "game/background/LayoutColor.h"
+
+namespace {
+
+constexpr float kFileSpeedFaktor = 0.01f;
+constexpr float kFileHorizonPos = 700.0f;
+
+// A number that is not finite would stall the row (a NaN edge is never off screen, so an
+// element would be added every frame for ever): it takes the file default instead.
+float finiteOr(const engine::Value& value, float fallback) {
+    const float number = value.asFloat();
+    return std::isfinite(number) ? number : fallback;
+}
+
+}  // namespace
+
+GameBgPlane::Parameters::Parameters(const engine::ValueMap& record) {
+    speedFaktor = kFileSpeedFaktor;
+    horizonPos = kFileHorizonPos;
+    if (const auto it = record.find("speedFaktor"); it != record.end()) {
+        speedFaktor = finiteOr(it->second, kFileSpeedFaktor);
+    }
+    if (const auto it = record.find("horizonPos"); it != record.end()) {
+        horizonPos = finiteOr(it->second, kFileHorizonPos);
+    }
+    if (const auto it = record.find("color"); it != record.end()) layoutColor(it->second, color);
+    if (const auto it = record.find("mainElements"); it != record.end()) {
+        if (it->second.getType() == engine::Value::Type::Vector) {
+            for (const engine::Value& name : it->second.asValueVector()) mainElements.push_back(name.asString());
+        }
+    }
+}
+
+GameBgPlane* GameBgPlane::createGameBgPlane(Parameters parameters) {
+    auto* plane = new (std::nothrow) GameBgPlane();
+    if (plane == nullptr) return nullptr;
+    const engine::Size win = engine::Director::getInstance().getWinSize();
+    if (!plane->initWithColor(engine::Color4B(255, 255, 255, 255), win.width,
+                              parameters.horizonPos + kGroundAboveHorizon)) {
+        plane->release();
+        return nullptr;
+    }
+    plane->parameters = std::move(parameters);
+    plane->autorelease();
+    plane->setup();
+    return plane;
+}
+
+void GameBgPlane::setup() {
+    screenSize = engine::Director::getInstance().getWinSize();
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);  // and fades with the background
+    setColor(parameters.color);
+}
+
+bool GameBgPlane::addMainElementAtPos(float x) {
+    const int count = static_cast<int>(parameters.mainElements.size());
+    if (count < 1) return false;
+    const int index = engine::random().randomInt(0, count - 1);
+    engine::Sprite* element = engine::Sprite::createWithSpriteFrameName(parameters.mainElements[index]);
+    if (element == nullptr) return false;
+    element->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    element->setPosition(x, parameters.horizonPos);
+    addChild(element);
+    return true;
+}
+
+int GameBgPlane::update(float dt, engine::Vec2 offset) {
+    const float shift = dt * offset.x * parameters.speedFaktor;
+    float rightEdge = 0.0f;
+    leaving.clear();
+    for (engine::Node* element : getChildren()) {
+        const float newX = element->getPositionX() - shift;
+        const float right = newX + element->getContentSize().width;
+        if (right < 0.0f) {
+            leaving.push_back(element);
+        } else {
+            element->setPositionX(newX);
+        }
+        rightEdge = std::max(rightEdge, right);
+    }
+    // Removed after the pass, which walks the child list itself.
+    for (engine::Node* element : leaving) removeChild(element);
+    leaving.clear();
+    if (rightEdge <= screenSize.width) return addMainElementAtPos(rightEdge) ? 1 : 0;
+    return 0;
+}

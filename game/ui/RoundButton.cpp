@@ -1,0 +1,59 @@
+#include "game/ui/RoundButton.h"
+
+#include <new>
+
+#include "game/ui/Interface.h"
+
+RoundButton* RoundButton::createRoundButton(Callback callback) {
+    auto* button = new (std::nothrow) RoundButton();
+    if (button == nullptr) return nullptr;
+    if (!button->initWithCallback(std::move(callback))) {
+        button->release();
+        return nullptr;
+    }
+    button->setup();
+    button->autorelease();
+    return button;
+}
+
+RoundButton::~RoundButton() = default;
+
+void RoundButton::setup() {
+    // Plate and label fade with the page the button stands on.
+    setCascadeOpacityEnabled(true);
+    setBackground();
+    label = Interface::getAppLabel(button_plate::kLabelSize, button_plate::kLabelSection, button_plate::kLabelKey);
+    if (label != nullptr) {
+        label->setPosition(center.x, center.y + kLabelRise);
+        addChild(label);
+    }
+}
+
+void RoundButton::setBackground() {
+    background = button_plate::create(kPlateFrame);
+    if (background == nullptr) return;
+    addChild(background);
+    size = background->getContentSize();
+    setContentSize(size);
+    center = engine::Vec2(size.width * 0.5f, size.height * 0.5f);
+}
+
+void RoundButton::setText(const std::string& text) {
+    if (label != nullptr) label->setString(text);
+}
+
+void RoundButton::setBtnColor(engine::Color3B color) {
+    plateColor = color;
+    if (background == nullptr) return;
+    background->setColor(pressedLook.isPressed() ? button_plate::pressedColor(color) : color);
+}
+
+void RoundButton::selected() {
+    engine::MenuItem::selected();
+    pressedLook.press(*this, background, plateColor);
+}
+
+void RoundButton::unselected() {
+    engine::MenuItem::unselected();
+    pressedLook.release(*this, background, plateColor);
+}

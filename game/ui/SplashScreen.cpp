@@ -1,0 +1,58 @@
+#include "game/ui/SplashScreen.h"
+
+#include <new>
+
+#include "engine/actions/FadeActions.h"
+#include "engine/app/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/AppScene.h"
+#include "game/ui/StartPage.h"
+
+SplashScreen::SplashScreen() { mq::AppScene::getInstance()->loadSprites(kSheet); }
+
+SplashScreen::~SplashScreen() { mq::AppScene::getInstance()->unloadSprites(kSheet); }
+
+SplashScreen* SplashScreen::createSplashScreen() {
+    auto* splash = new (std::nothrow) SplashScreen();
+    if (splash == nullptr) return nullptr;
+    if (!splash->init()) {
+        splash->release();
+        return nullptr;
+    }
+    splash->setName(kLayerName);
+    splash->setup();
+    splash->autorelease();
+    return splash;
+}
+
+void SplashScreen::setup() {
+    timeLeft = displayTime;
+    engine::LayerColor* black = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
+    const engine::Size win = engine::Director::getInstance().getWinSize();
+    engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName(kLogoFrame);
+    if (logo != nullptr) {
+        logo->setPosition(win.width * 0.5f, win.height * 0.5f);
+        logo->setOpacity(0);
+        logo->runAction(engine::FadeIn::create(kLogoFadeIn));
+    }
+    if (black != nullptr) addChild(black);
+    if (logo != nullptr) addChild(logo);
+    scheduleUpdate();
+}
+
+void SplashScreen::update(float dt) {
+    timeLeft -= dt;
+    if (timeLeft < 0.0f) {
+        // Before the hand-over, so that no second start page is ever made.
+        unscheduleUpdate();
+        splashScreenReady();
+    }
+}
+
+void SplashScreen::splashScreenReady() { closeSplashScreen(); }
+
+void SplashScreen::closeSplashScreen() {
+    removeAppLayer();
+    mq::AppScene::getInstance()->addAppLayer(StartPage::createStartPage(), 1);
+}
