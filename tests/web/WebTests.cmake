@@ -22,7 +22,10 @@ target_link_libraries(engine-tests-wasm PRIVATE pebble-engine PkgConfig::ZLIB GT
 # The tests read their fixtures from the real file system, as on the desktop.
 target_link_options(engine-tests-wasm PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
 add_dependencies(engine-tests-wasm pebble-resources)
-gtest_discover_tests(engine-tests-wasm DISCOVERY_TIMEOUT 120 PROPERTIES LABELS wasm-node)
+# Node's file system under emscripten makes a plain file for mkfifo, so the test of a
+# FIFO's refusal cannot set up its case there.
+gtest_discover_tests(engine-tests-wasm DISCOVERY_TIMEOUT 120 PROPERTIES LABELS wasm-node
+  TEST_FILTER "-FileUtilsTest.OnlyRegularFilesUnderTheLimitAreRead")
 
 # Node 20 has its WebSocket behind a flag (22 has it always); without one the test takes
 # Debian's node-ws.

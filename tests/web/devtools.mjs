@@ -105,7 +105,12 @@ export class Browser {
       await Promise.race([exited, sleep(5000)]);
       if (this.child.exitCode === null) this.child.kill("SIGKILL");
     }
-    rmSync(this.profile, { recursive: true, force: true });
+    // Chromium's helper processes may still be writing the profile as the browser exits.
+    try {
+      rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.error(`cannot remove the browser profile ${this.profile}: ${error.message}`);
+    }
   }
 }
 

@@ -49,26 +49,6 @@ const find = (tree, predicate) => {
   return null;
 };
 
-// A node's anchor point in window pixels (y down) of a frame showing the 1080-unit-high
-// design area at `pixelHeight` pixels (rotation is not followed).
-function windowPoint(tree, target, pixelHeight) {
-  for (const [node, ancestors] of nodes(tree)) {
-    if (node !== target) continue;
-    let x = 0, y = 0, sx = 1, sy = 1;
-    for (const parent of ancestors.slice(1)) {  // the scene sits at the origin
-      x += sx * (parent.pos[0] - parent.anchor[0] * parent.size[0] * parent.scale[0]);
-      y += sy * (parent.pos[1] - parent.anchor[1] * parent.size[1] * parent.scale[1]);
-      sx *= parent.scale[0];
-      sy *= parent.scale[1];
-    }
-    x += sx * node.pos[0];
-    y += sy * node.pos[1];
-    const scale = pixelHeight / 1080;
-    return [x * scale, pixelHeight - y * scale];
-  }
-  return null;
-}
-
 async function openPage(query) {
   const page = await browser.newPage(kWidth, kHeight);
   openPages.push(page);
@@ -80,25 +60,36 @@ async function openPage(query) {
 
 const sceneTree = (page) => page.evaluate("JSON.stringify(window.pebble.sceneTree())").then(JSON.parse);
 
-test("the page shows the game's first frame and its scene", async () => {
+// The active block of a tree dump (null when none).
+const activeBlock = (tree) => find(tree, (n) => n.type === "GameBlock" && n.active);
+
+// Waits until block `sequenceNumber` lies one row up; resolves to its node.
+const blockRisen = (page, sequenceNumber) => page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
+    while (s.length) { const n = s.pop();
+      if (n.type === "GameBlock" && n.sequenceNumber === ${sequenceNumber}) return n.row === 1 ? n : null;
+      s.push(...(n.children || [])); }
+    return null; })()`, "the block to move up", 10000);
+
+test("from the splash, PLAY DEMO starts a run that a swipe steers", async () => {
   const { page, firstFrameMs } = await openPage("");
-  const tree = await sceneTree(page);
-  assert.equal(tree.type, "AppScene");
+  assert.equal((await sceneTree(page)).type, "AppScene");
   writeFileSync(join(outDir, "first-frame.json"), JSON.stringify({ firstFrameMs }) + "\n");
   console.log(`first frame after ${firstFrameMs} ms`);
-  // The start page, where the build has it: PLAY DEMO starts a run.
-  await page.waitFor("window.pebble.frames() >= 240", "four seconds of frames");
-  const later = await sceneTree(page);
-  const play = find(later, (n) => n.type === "Label" && n.text === "PLAY DEMO");
-  if (play) {
-    const [x, y] = windowPoint(later, play, kHeight);
-    await page.tap(x, y);
-    await page.waitFor(`(() => { const t = window.pebble.sceneTree(); const s = [t];
-        while (s.length) { const n = s.pop(); if (n.type === "Game") return true; s.push(...(n.children || [])); }
-        return false; })()`, "the run PLAY DEMO starts", 15000);
-  } else {
-    console.log("this build has no start page with PLAY DEMO");
-  }
+  const [x, y] = await page.waitFor("window.pebble.textPoint('PLAY DEMO')", "the start page's PLAY DEMO", 30000);
+  writeFileSync(join(outDir, "start-page.png"), await page.screenshot());
+  await page.tap(x, y);
+  const block = await page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
+      let game = null, block = null;
+      while (s.length) { const n = s.pop();
+        if (n.type === "Game") game = n;
+        if (n.type === "GameBlock" && n.active) block = n;
+        s.push(...(n.children || [])); }
+      return game && game.gameState === 1 && block && block.row === 0 ? block : null; })()`,
+    "the run PLAY DEMO starts", 30000);
+  await page.drag(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2 - 150);
+  const moved = await blockRisen(page, block.sequenceNumber);
+  assert.ok(moved.pos[1] > block.pos[1], `the block rose (${block.pos[1]} -> ${moved.pos[1]})`);
+  writeFileSync(join(outDir, "demo-run.png"), await page.screenshot());
 });
 
 test("a query the game cannot take says so on the page", async () => {
@@ -131,15 +122,11 @@ for (const [kind, swipeUp] of Object.entries(swipesUp)) {
     const game = find(before, (n) => n.type === "Game");
     assert.ok(game, "the run's Game node is in the scene");
     assert.equal(game.gameState, 1, "the run is going");
-    const block = find(before, (n) => n.type === "GameBlock" && n.active);
+    const block = activeBlock(before);
     assert.ok(block, "a block is under the runner");
     assert.equal(block.row, 0);
     await swipeUp(page);
-    const moved = await page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
-        while (s.length) { const n = s.pop();
-          if (n.type === "GameBlock" && n.sequenceNumber === ${block.sequenceNumber}) return n.row === 1 ? n : null;
-          s.push(...(n.children || [])); }
-        return null; })()`, "the block to move up", 10000);
+    const moved = await blockRisen(page, block.sequenceNumber);
     assert.ok(moved.pos[1] > block.pos[1], `the block rose (${block.pos[1]} -> ${moved.pos[1]})`);
   });
 }

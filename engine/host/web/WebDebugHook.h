@@ -14,4 +14,8 @@ double pebbleWebDrawnFrames();
 int pebbleWebFinished();
 // The running scene as JSON ("null" with none); valid until the next call.
 const char* pebbleWebSceneTree();
+// Where the first visible node showing `text` (a label's text) has its anchor, in canvas
+// pixels from the top-left, as JSON "[x,y]"; "null" when no such node is shown. Valid
+// until the next call.
+const char* pebbleWebTextPoint(const char* text);
 }
