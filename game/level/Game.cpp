@@ -160,6 +160,7 @@ void Game::gameStart() {
     targetSpeedFactor = 1.0f;
     speedFactor = 1.0f;
     velocity = baseVelocity * speedFactor;
+    setRunner(GameRunner::createGameRunner(kRunnerId));
     trackNode->setPositionY(-getActiveBlockY());
 }
 
@@ -199,8 +200,12 @@ void Game::updateRunningGame(float dt) {
         }
     }
 
-    // The runner keeps to the active block and places its shapes.
-    if (runner != nullptr) runner->update(dt);
+    // The runner tilts with the world and the active block's slope, keeps to the block's
+    // height and places its shapes.
+    if (runner != nullptr) {
+        runner->setEnviromentAngle(-environmentNode->getRotation() * kDegreesToRadians, activeBlock);
+        runner->update(dt);
+    }
     checkCollisions();
     populateLevel();
     updateEnviromentLocation();
@@ -286,7 +291,7 @@ void Game::pickedUpItem(GameObject* object) {
     if (auto* pickup = dynamic_cast<GamePickup*>(object)) pickup->isPickedUp();
 }
 
-void Game::setRunner(GameObject* body) {
+void Game::setRunner(GameRunner* body) {
     if (runner == body) return;
     if (runner != nullptr) runner->removeFromParent();
     runner = body;
@@ -358,6 +363,7 @@ float Game::getOutputLimit() { return -1.5f * winSize().width; }
 void Game::gameOver() {
     if (gameState != kStateRunning) return;
     gameState = kStateOver;
+    if (runner != nullptr) runner->setAnimation(GameRunner::kDeathAnimation, false);
     // At the menu's origin, the centre of the window; "STOP DEMO" stays.
     if (RoundButton* over = createExitButton("GAME OVER"); over != nullptr && menu != nullptr) {
         menu->addChild(over);
