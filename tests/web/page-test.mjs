@@ -203,5 +203,5 @@ test("an autoplayed run draws the desktop's frame", { skip: !desktop && "PEBBLE_
   console.log(`mean difference ${meanDifference.toFixed(3)}, ${(100 * farShare).toFixed(3)} % of pixels far apart`);
   // The rasterisers differ at edges and in filtering, never in what is drawn where.
   assert.ok(meanDifference < 4, `mean difference per channel ${meanDifference}`);
-  assert.ok(farShare < 0.02, `${(100 * farShare).toFixed(2)} % of the pixels differ by more than 48`);
+  assert.ok(farShare < 0.002, `${(100 * farShare).toFixed(2)} % of the pixels differ by more than 48`);
 });
