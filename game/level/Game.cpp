@@ -68,6 +68,7 @@ Game::~Game() {
     // A newer game layer may already have taken the pointer over.
     if (AppData::getInstance()->game == this) AppData::getInstance()->game = nullptr;
     if (touchListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(touchListener.get());
+    if (backKeyListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(backKeyListener.get());
     if (camera) camera->removeFromParent();
 }
 
@@ -85,6 +86,13 @@ void Game::setup() {
         onTouchesCancelled(touches, event);
     };
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener.get(),
+                                                                                                 this);
+    // The phone's back key (Escape on a desktop) leaves the run as "STOP DEMO" does.
+    backKeyListener.reset(engine::EventListenerKeyboard::create());
+    backKeyListener->onKeyReleased = [this](engine::KeyCode key, engine::EventKeyboard*) {
+        if (key == engine::KeyCode::Back) exitDemo(this);
+    };
+    engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(backKeyListener.get(),
                                                                                                  this);
 
     background = GameBg::createGameBg(kLayout);

@@ -7,7 +7,8 @@
 // the run, a pickup is collected) and removes those that have finished. It turns touches
 // into swipes on the active block and keeps the hint messages, scrolls the scenery with
 // the world's velocity, and offers "STOP DEMO" (and "GAME OVER" once the run has ended),
-// which lead back to a new start page, once. It also holds the level settings
+// which lead back to a new start page, once; the back key (Escape on a desktop) leads
+// there as "STOP DEMO" does. It also holds the level settings
 // (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw scenery,
 // the runner, objects or buttons of its own: those are separate pieces that it drives.
 #pragma once
@@ -20,6 +21,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/DrawNode.h"
@@ -245,6 +247,7 @@ private:
     float speedFactor = 1.0f;
     float targetSpeedFactor = 1.0f;
     engine::Ref<engine::EventListenerTouchAllAtOnce> touchListener;
+    engine::Ref<engine::EventListenerKeyboard> backKeyListener;  // the back key leaves the run
     std::map<int, int64_t> touchStartTimes;  // touch id → start, milliseconds
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons
