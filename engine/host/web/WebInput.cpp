@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/app/Director.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/host/HostInput.h"
 
 namespace engine::host {
@@ -140,6 +142,8 @@ void WebInput::beforeFrame(float dt) {
 void WebInput::touch(TouchPhase phase, int id, Vec2 designPoint) {
     queueWindowTouch(phase, playingTouchBase + id, designToWindow(designPoint));
 }
+
+void WebInput::key(KeyCode code, bool pressed) { Director::getInstance().getEventDispatcher().queueKey(code, pressed); }
 
 Vec2 WebInput::swipeOrigin() { return windowCentreInDesign(); }
 

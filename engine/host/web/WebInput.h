@@ -28,6 +28,7 @@ public:
 
     // ScriptTarget, for the keyboard's swipes
     void touch(TouchPhase phase, int id, Vec2 designPoint) override;
+    void key(KeyCode code, bool pressed) override;
     void enterBackground() override {}
     void enterForeground() override {}
     Vec2 swipeOrigin() override;
