@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/FloatChars.h"
+
 namespace engine {
 
 namespace {
@@ -27,7 +29,7 @@ double parseLeadingNumber(std::string_view text) {
     double value = 0.0;
     const char* first = text.data() + pos;
     const char* last = text.data() + text.size();
-    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    const auto result = fromChars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone here; strtod gives infinity or the nearest
         // tiny value. The copy holds only the number's own characters.
@@ -67,7 +69,7 @@ float narrowToFloat(double value) {
 template <typename T>
 std::string shortestText(T value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = toChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

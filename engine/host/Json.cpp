@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/FloatChars.h"
 #include "engine/scene/JsonString.h"
 
 namespace engine::host {
@@ -18,7 +19,7 @@ std::string shortestNumber(T value) {
     if (std::isinf(value)) value = value > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
     if (value == 0) return "0";  // also for -0, which some readers refuse
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    const auto [end, ec] = engine::toChars(buffer, buffer + sizeof(buffer), value);
     (void)ec;  // 64 bytes hold any float or double
     return std::string(buffer, end);
 }
@@ -144,7 +145,7 @@ private:
             if (!digits()) return false;
         }
         double parsed = 0.0;
-        const auto [end, ec] = std::from_chars(text.data() + start, text.data() + pos, parsed);
+        const auto [end, ec] = engine::fromChars(text.data() + start, text.data() + pos, parsed);
         return ec == std::errc() && end == text.data() + pos && std::isfinite(parsed);
     }
 

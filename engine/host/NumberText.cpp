@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/FloatChars.h"
+
 namespace engine::host {
 
 std::optional<uint64_t> parseUnsigned(std::string_view text) {
@@ -24,7 +26,7 @@ std::optional<int64_t> parseSigned(std::string_view text) {
 std::optional<double> parseFinite(std::string_view text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    const auto [ptr, ec] = engine::fromChars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }

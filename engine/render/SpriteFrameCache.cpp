@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
 
@@ -51,7 +52,7 @@ private:
         if (begin != end && *begin == '+') {
             ++begin;  // from_chars takes no plus sign, but sheet tools may write one
         }
-        const auto [next, error] = std::from_chars(begin, end, out);
+        const auto [next, error] = fromChars(begin, end, out);
         if (error != std::errc() || !std::isfinite(out)) {
             return false;
         }

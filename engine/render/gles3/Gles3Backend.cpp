@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/BackendResources.h"
@@ -16,6 +17,15 @@
 namespace engine {
 
 namespace {
+
+// Coverage bytes as premultiplied white RGBA (c, c, c, c), for GL without texture swizzle.
+std::vector<uint8_t> widenCoverage(const uint8_t* coverage, std::size_t count) {
+    std::vector<uint8_t> rgba(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memset(rgba.data() + i * 4, coverage[i], 4);
+    }
+    return rgba;
+}
 
 constexpr std::string_view kLogTag = "gles3";
 
@@ -189,6 +199,8 @@ bool Gles3Backend::initialise(std::string* error) {
         return fail(std::string("the context is not OpenGL ES 3 (") +
                     (version ? version : "no version") + ")");
     }
+
+    swizzlesTextures = std::strstr(version, "WebGL") == nullptr;
 
     std::string message;
     defaultProgram = buildProgram(kSpriteVertexShader, kSpriteFragmentShader, &message);
@@ -413,7 +425,9 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
         }
         return 0;
     }
-    const bool coverage = image.format == PixelFormat::R8;
+    const bool coverage = image.format == PixelFormat::R8 && swizzlesTextures;
+    const bool widened = image.format == PixelFormat::R8 && !swizzlesTextures;
+    const std::vector<uint8_t> wide = widened ? widenCoverage(image.pixels.data(), image.pixels.size()) : std::vector<uint8_t>();
     clearErrors();
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -428,7 +442,7 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     }
     glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, image.width, image.height, 0,
-                 coverage ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+                 coverage ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, widened ? wide.data() : image.pixels.data());
     if (outOfMemory(reportedTextureMemory, "textures")) {
         glDeleteTextures(1, &name);
         boundTexture = 0;
@@ -436,7 +450,7 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
         return 0;
     }
     texture->setBackendHandle(makeHandle(name));
-    texture->setGpuBytes(textureBytes(image.width, image.height, image.format, false));
+    texture->setGpuBytes(textureBytes(image.width, image.height, widened ? PixelFormat::RGBA8 : image.format, false));
     texture->clearChangedRows();
     // The file gives the pixels again when a new context needs them.
     if (texture->isReloadableFromFile()) texture->dropImage();
@@ -452,13 +466,17 @@ void Gles3Backend::uploadChangedRows(Texture2D& texture, uint32_t name) {
         image.pixels.size() < image.byteSize()) {
         return;
     }
-    const bool coverage = image.format == PixelFormat::R8;
+    const bool coverage = image.format == PixelFormat::R8 && swizzlesTextures;
+    const bool widened = image.format == PixelFormat::R8 && !swizzlesTextures;
     const std::size_t rowBytes = std::size_t(image.width) * std::size_t(Image::bytesPerPixel(image.format));
+    const uint8_t* rows = image.pixels.data() + rowBytes * std::size_t(begin);
+    const std::vector<uint8_t> wide =
+        widened ? widenCoverage(rows, rowBytes * std::size_t(end - begin)) : std::vector<uint8_t>();
     glBindTexture(GL_TEXTURE_2D, name);
     boundTexture = name;
     // Row 0 of the texture is the image's top row.
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, begin, image.width, end - begin, coverage ? GL_RED : GL_RGBA,
-                    GL_UNSIGNED_BYTE, image.pixels.data() + rowBytes * std::size_t(begin));
+                    GL_UNSIGNED_BYTE, widened ? wide.data() : rows);
     if (texture.hasMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
 }
 

@@ -167,6 +167,8 @@ private:
     std::size_t vertexUsed = 0;      // bytes written since the buffer was last orphaned
     std::size_t indexUsed = 0;
     int maxTextureSize = 0;
+    // WebGL 2 has no texture swizzle: coverage (R8) images are widened to RGBA there.
+    bool swizzlesTextures = true;
     std::unordered_set<std::string> reportedOversize;  // texture paths already logged
     bool reportedTextureMemory = false;
     bool reportedBufferMemory = false;

@@ -1,0 +1,208 @@
+#include "engine/host/web/WebHost.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "engine/app/Application.h"
+#include "engine/app/Device.h"
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
+#include "engine/app/LaunchOptions.h"
+#include "engine/core/Clock.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/host/web/WebGlSurface.h"
+#include "engine/host/web/WebInput.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gles3/Gles3Backend.h"
+
+namespace engine::host {
+
+namespace {
+
+constexpr const char* kTag = "host";
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kResourceRoot = "/Resources";
+constexpr const char* kWritablePath = "/writable/";  // kept by the browser (the page mounts it)
+constexpr double kMaxPageDt = 0.25;  // seconds; a longer gap (a hidden tab) counts as this
+
+// Writes the writable folder back to the browser's storage (the page's syncWritable).
+EM_JS(void, syncWritableToBrowser, (), {
+    if (typeof Module.syncWritable === "function") Module.syncWritable();
+});
+
+class WebSession {
+public:
+    WebSession(const HostOptions& o, GameEntry e) : options(o), entry(e) {}
+
+    int start();
+    bool frame(double pageTimeMs);
+    void setBackground(bool background);
+    void resize();
+
+    uint64_t framesRun = 0;
+    bool finished = false;
+
+private:
+    bool makeGraphics();
+
+    HostOptions options;
+    GameEntry entry;
+    ManualClock simulatedClock;
+    Application* application = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    WebGlSurface* surface = nullptr;  // inside `renderer`
+    std::unique_ptr<WebInput> input;
+    std::optional<double> lastPageTimeMs;
+    bool inBackground = false;
+};
+
+std::unique_ptr<WebSession>& session() {
+    static auto* holder = new std::unique_ptr<WebSession>();
+    return *holder;
+}
+
+EM_BOOL onAnimationFrame(double timeMs, void*) { return session()->frame(timeMs) ? EM_TRUE : EM_FALSE; }
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    session()->setBackground(e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    session()->resize();
+    return EM_FALSE;
+}
+
+int WebSession::start() {
+    FileUtils& files = FileUtils::getInstance();
+    files.setResourceRoot(kResourceRoot);
+    files.setWritablePath(kWritablePath);
+
+    LaunchOptions& launch = LaunchOptions::current();
+    launch.start = options.start;
+    launch.autoplay = options.autoplay;
+    launch.debugCollisions = options.debugCollisions;
+    launch.seed = options.seed.value_or(LaunchOptions{}.seed);
+    random().setSeed(launch.seed);
+    Device::setDPI(options.dpi);
+    if (options.headless) setClock(&simulatedClock);
+
+    // The phone's host calls the library entry once the library is loaded; here the
+    // library is part of the page.
+    entry(nullptr);
+    application = Application::getInstance();
+    if (!application) {
+        androidLog(LogPriority::Error, kTag, "the game's pebbleHoppersMain created no application");
+        return 1;
+    }
+    application->initGLContextAttrs();
+    if (!makeGraphics()) return 1;
+    resize();
+
+    GLView::setDefaultFrameSize(static_cast<float>(surface->getFrameWidth()), static_cast<float>(surface->getFrameHeight()));
+    if (!application->applicationDidFinishLaunching()) {
+        androidLog(LogPriority::Error, kTag, "the game's launch failed");
+        return 1;
+    }
+    if (GLView* view = Director::getInstance().getOpenGLView()) {
+        view->setFrameSize(static_cast<float>(surface->getFrameWidth()), static_cast<float>(surface->getFrameHeight()));
+    }
+    input = std::make_unique<WebInput>(kCanvas);
+    emscripten_set_visibilitychange_callback(nullptr, false, onVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, onResize);
+    emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    return 0;
+}
+
+bool WebSession::makeGraphics() {
+    std::string reason;
+    auto created = WebGlSurface::create(kCanvas, GLView::getGLContextAttrs(), &reason);
+    if (!created) {
+        androidLog(LogPriority::Error, kTag, reason);
+        return false;
+    }
+    WebGlSurface* raw = created.get();
+    auto gl = Gles3Backend::create(std::move(created), &reason);
+    if (!gl) {
+        androidLog(LogPriority::Error, kTag, "the WebGL 2 context is not usable: " + reason);
+        return false;
+    }
+    surface = raw;
+    renderer = std::make_unique<Renderer>(std::move(gl));
+    Director::getInstance().setRenderer(renderer.get());
+    return true;
+}
+
+void WebSession::resize() {
+    // Given sizes (--width, --height) fix the frame; else it is the canvas's size on the
+    // page in device pixels.
+    int width = options.width.value_or(0);
+    int height = options.height.value_or(0);
+    if (!options.width || !options.height) {
+        double cssWidth = 0.0;
+        double cssHeight = 0.0;
+        emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+        const double ratio = emscripten_get_device_pixel_ratio();
+        if (!options.width) width = static_cast<int>(std::lround(cssWidth * ratio));
+        if (!options.height) height = static_cast<int>(std::lround(cssHeight * ratio));
+    }
+    if (width <= 0 || height <= 0) return;  // a page laid out to nothing keeps its frame
+    if (width == surface->getFrameWidth() && height == surface->getFrameHeight()) return;
+    surface->setCanvasSize(width, height);
+    if (!application || !Director::getInstance().getOpenGLView()) return;
+    Director::getInstance().getOpenGLView()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    application->applicationScreenSizeChanged(width, height);
+}
+
+void WebSession::setBackground(bool background) {
+    if (background == inBackground) return;
+    inBackground = background;
+    if (background) {
+        application->applicationDidEnterBackground();
+        syncWritableToBrowser();
+    } else {
+        lastPageTimeMs.reset();
+        application->applicationWillEnterForeground();
+    }
+}
+
+bool WebSession::frame(double pageTimeMs) {
+    Director& director = Director::getInstance();
+    float dt = options.dt;
+    if (options.headless) {
+        simulatedClock.advanceSeconds(dt);
+    } else {
+        dt = director.getAnimationInterval();
+        if (lastPageTimeMs) dt = static_cast<float>(std::clamp((pageTimeMs - *lastPageTimeMs) / 1000.0, 0.0, kMaxPageDt));
+        lastPageTimeMs = pageTimeMs;
+    }
+    input->beforeFrame(dt);
+    director.stepFrame(dt);
+    ++framesRun;
+    if (options.frames && framesRun >= *options.frames) {
+        finished = true;
+        syncWritableToBrowser();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int startWebHost(const HostOptions& options, GameEntry entry) {
+    session() = std::make_unique<WebSession>(options, entry);
+    return session()->start();
+}
+
+uint64_t webHostFrames() { return session() ? session()->framesRun : 0; }
+
+bool webHostFinished() { return session() && session()->finished; }
+
+}  // namespace engine::host
