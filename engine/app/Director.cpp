@@ -81,7 +81,9 @@ void Director::stepFrame(float dt) {
     Scheduler::getInstance().update(dt);
     if (renderer && runningScene) {
         const Size frame = view ? view->getFrameSize() : kDefaultFrame;
-        renderer->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), kClearColor);
+        // Drawn where input is read: the view's viewport (ShowAll borders stay clear).
+        const Rect viewport = view ? view->getViewport() : Rect(0.0f, 0.0f, frame.width, frame.height);
+        renderer->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), kClearColor, viewport);
         runningScene->render(*renderer);
         renderer->endFrame();
     }

@@ -222,7 +222,7 @@ std::string usageText() {
   --dump-tree FILE@FRAME  write the running scene as JSON after frame FRAME (repeatable)
   --autoplay              let the built-in player play
   --debug-collisions      draw the game objects' and the runner's collision shapes
-  --stats                 print frame timings and draw calls at exit
+  --stats                 print frame timings, draw calls and texture memory at exit
   --help                  this text
 )";
 }

@@ -31,6 +31,7 @@
 #include "engine/host/ScriptPlayer.h"
 #include "engine/host/SdlAudio.h"
 #include "engine/host/StopSignals.h"
+#include "engine/host/TextureMemoryReport.h"
 #include "engine/host/TreeDump.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/host/gl/Screenshot.h"
@@ -558,7 +559,10 @@ void HostSession::pumpWindowEvents() {
 
 void HostSession::tearDown() {
     warnUnwrittenOutputs();
-    if (options.stats) std::fputs(timings.report().c_str(), stdout);
+    if (options.stats) {
+        std::fputs(timings.report().c_str(), stdout);
+        std::fputs(textureMemoryReport(TextureCache::getMemoryUsage()).c_str(), stdout);
+    }
     Director& director = Director::getInstance();
     // The scene goes first, then the caches, while the backend can still free what they
     // hold on the GPU.

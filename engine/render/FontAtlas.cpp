@@ -61,6 +61,36 @@ bool reportOnce(std::string_view name) {
     return reported.emplace(name).second;
 }
 
+// Where the tables of a TrueType or OpenType file end by its own table directory; 0 when
+// the file is no such file (collections and others are left to FreeType). FreeType opens
+// a file cut short and then gives every glyph past the cut as an empty one.
+std::size_t declaredEnd(const std::vector<uint8_t>& bytes) {
+    auto read32 = [&bytes](std::size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+               uint32_t(bytes[at + 3]);
+    };
+    if (bytes.size() < 12) return 0;
+    const uint32_t version = read32(0);
+    if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ && version != 0x74727565u /* true */) return 0;
+    const std::size_t tables = std::size_t(bytes[4]) << 8 | bytes[5];
+    std::size_t end = 12 + tables * 16;
+    for (std::size_t i = 0; i < tables && 12 + i * 16 + 16 <= bytes.size(); ++i) {
+        const std::size_t record = 12 + i * 16;
+        end = std::max(end, std::size_t(read32(record + 8)) + read32(record + 12));
+    }
+    return end;
+}
+
+// A blank coverage texture for an atlas (autoreleased).
+Texture2D* makeAtlasTexture(int width, int height, const std::string& fontPath, int pixelSize) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.format = PixelFormat::R8;
+    image.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    return Texture2D::createWithImage(std::move(image), "font:" + fontPath + '@' + std::to_string(pixelSize));
+}
+
 }  // namespace
 
 struct FontAtlas::Impl {
@@ -108,6 +138,11 @@ Ref<FontAtlas> FontAtlas::acquire(std::string_view fontFile, int pixelSize, int 
         }
         return nullptr;
     }
+    if (const std::size_t end = declaredEnd(*bytes); end > bytes->size() && reportOnce(fullPath + "|glyphs")) {
+        androidLog(LogPriority::Error, kLogTag,
+                   formatString("%s is truncated (%zu of its %zu bytes); glyphs past the cut are not drawn",
+                                fontFile, bytes->size(), end));
+    }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
         FT_Done_Face(face);
         if (reportOnce(fullPath)) {
@@ -137,9 +172,7 @@ Ref<FontAtlas> FontAtlas::acquire(std::string_view fontFile, int pixelSize, int 
     atlas->lineHeight = float(face->size->metrics.height) / 64.0f;
     atlas->atlasWidth = kInitialAtlasSize;
     atlas->atlasHeight = kInitialAtlasSize;
-    atlas->pixels.width = kInitialAtlasSize;
-    atlas->pixels.height = kInitialAtlasSize;
-    atlas->pixels.pixels.assign(std::size_t(kInitialAtlasSize) * kInitialAtlasSize * 4, 0);
+    atlas->texture.reset(makeAtlasTexture(kInitialAtlasSize, kInitialAtlasSize, fullPath, pixelSize));
     liveAtlases()[key] = atlas;
     return result;
 }
@@ -209,6 +242,14 @@ const FontAtlas::Glyph* FontAtlas::rasterise(uint32_t glyphIndex, bool outline) 
     }
     if (!loaded || FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
         if (image) FT_Done_Glyph(image);
+        // Glyph 0 (no glyph for the character) draws nothing by design; others failing
+        // means the file lacks what its tables promise.
+        if (glyphIndex != 0 && reportOnce(fontPath + "|glyphs")) {
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("glyphs of %s cannot be loaded (the file is truncated or damaged); "
+                                    "text in it is drawn without them",
+                                    fontPath));
+        }
         // A glyph FreeType cannot draw shows as nothing rather than failing the text.
         return &table.emplace(glyphIndex, glyph).first->second;
     }
@@ -230,15 +271,12 @@ const FontAtlas::Glyph* FontAtlas::rasterise(uint32_t glyphIndex, bool outline) 
             }
             return nullptr;
         }
+        std::vector<uint8_t>& pixels = texture->editImage().pixels;
         for (int row = 0; row < glyph.height; ++row) {
             const unsigned char* source = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
-            uint8_t* target = &pixels.pixels[(std::size_t(glyph.y + row) * atlasWidth + glyph.x) * 4];
-            for (int column = 0; column < glyph.width; ++column) {
-                const uint8_t coverage = source[column];
-                std::memset(target + column * 4, coverage, 4);
-            }
+            std::memcpy(&pixels[std::size_t(glyph.y + row) * atlasWidth + glyph.x], source, std::size_t(glyph.width));
         }
-        ++version;
+        texture->markRowsChanged(glyph.y, glyph.height);
     }
     FT_Done_Glyph(image);
     return &table.emplace(glyphIndex, glyph).first->second;
@@ -272,28 +310,20 @@ bool FontAtlas::grow() {
     const int newWidth = taller ? atlasWidth : atlasWidth * 2;
     const int newHeight = taller ? atlasHeight * 2 : atlasHeight;
     if (newWidth > kMaxAtlasSize || newHeight > kMaxAtlasSize) return false;
-    std::vector<uint8_t> grown(std::size_t(newWidth) * newHeight * 4, 0);
+    Texture2D* grown = makeAtlasTexture(newWidth, newHeight, fontPath, pixelSize);
+    const std::vector<uint8_t>& from = texture->getImage().pixels;
+    std::vector<uint8_t>& to = grown->editImage().pixels;
     for (int row = 0; row < atlasHeight; ++row) {
-        std::memcpy(&grown[std::size_t(row) * newWidth * 4], &pixels.pixels[std::size_t(row) * atlasWidth * 4],
-                    std::size_t(atlasWidth) * 4);
+        std::memcpy(&to[std::size_t(row) * newWidth], &from[std::size_t(row) * atlasWidth], std::size_t(atlasWidth));
     }
-    pixels.pixels = std::move(grown);
-    pixels.width = atlasWidth = newWidth;
-    pixels.height = atlasHeight = newHeight;
+    // Queued draws of this frame may still point at the old texture.
+    texture->retain();
+    texture->autorelease();
+    texture.reset(grown);
+    atlasWidth = newWidth;
+    atlasHeight = newHeight;
     ++version;
     return true;
-}
-
-Texture2D* FontAtlas::getTexture() {
-    if (texture && textureVersion == version) return texture.get();
-    if (texture) {
-        texture->retain();
-        texture->autorelease();
-    }
-    Texture2D* made = Texture2D::createWithImage(pixels, "font:" + fontPath + '@' + std::to_string(pixelSize));
-    texture.reset(made);
-    textureVersion = version;
-    return texture.get();
 }
 
 }  // namespace engine

@@ -1,12 +1,15 @@
 // FontAtlas: the glyphs of one TrueType font at one pixel size (and one outline width),
 // rasterised by FreeType into a shared texture, and text shaped by HarfBuzz into glyph
 // positions. Labels of the same font, size and outline share an atlas. Glyphs are added
-// on first use; the texture is re-made from the CPU pixels when glyphs were added. It
+// on first use into the texture's own pixels, and only the rows they changed are sent to
+// the GPU; when the atlas grows it becomes a new, larger texture. A font whose glyphs
+// cannot be loaded (a truncated or damaged file) is reported once, naming the file. It
 // does not lay out labels, wrap lines or blur.
 //
-// Atlas pixels are premultiplied white (r = g = b = a = coverage), so a vertex colour
-// tints them. Outline glyphs are the glyph's shape grown by the outline width (the outer
-// border of FreeType's stroker, filled), meant to be drawn under the plain glyph.
+// Atlas pixels are one byte of coverage each (R8), sampled as premultiplied white
+// (r = g = b = a = coverage), so a vertex colour tints them. Outline glyphs are the
+// glyph's shape grown by the outline width (the outer border of FreeType's stroker,
+// filled), meant to be drawn under the plain glyph.
 #pragma once
 
 #include <cstdint>
@@ -68,12 +71,13 @@ public:
     // are added, which moves no glyph but changes texture coordinates.
     int getWidth() const { return atlasWidth; }
     int getHeight() const { return atlasHeight; }
-    // Counts every change of the atlas pixels; a label re-reads texture coordinates and
-    // the texture when it differs from what it last saw.
+    // Counts the changes of the atlas size (and so of texture coordinates and of the
+    // texture); a label builds its geometry again when it differs from what it last saw.
+    // Glyphs added in place change neither.
     uint64_t getVersion() const { return version; }
-    // The texture of the current pixels. A texture replaced by a newer one stays alive
-    // until the end of the frame, since queued draws may still point at it.
-    Texture2D* getTexture();
+    // The atlas texture. A texture replaced by a larger one stays alive until the end of
+    // the frame, since queued draws may still point at it.
+    Texture2D* getTexture() { return texture.get(); }
 
 private:
     struct Impl;
@@ -90,7 +94,6 @@ private:
     float descender = 0.0f;
     float lineHeight = 0.0f;
 
-    Image pixels;  // atlas image, premultiplied RGBA
     int atlasWidth = 0;
     int atlasHeight = 0;
     int shelfX = 0;       // packing: next free x on the current shelf
@@ -98,8 +101,7 @@ private:
     int shelfHeight = 0;  // tallest glyph on the current shelf
     bool reportedFull = false;
     uint64_t version = 0;
-    uint64_t textureVersion = ~uint64_t{0};
-    Ref<Texture2D> texture;
+    Ref<Texture2D> texture;  // its image holds the atlas pixels (R8)
 };
 
 }  // namespace engine

@@ -19,7 +19,10 @@ void GlobalZQueue::addQuad(float z, const QuadCommand& quad) {
     c.texture = quad.texture;
     c.program = quad.program;
     c.uniforms = quad.uniforms;
+    c.uniformsHash = quad.uniformsHash;
     c.blend = quad.blend;
+    c.clampS = quad.clampS;
+    c.clampT = quad.clampT;
     c.firstVertex = vertices.size();
     c.vertexCount = 4;
     vertices.insert(vertices.end(), quad.vertices, quad.vertices + 4);
@@ -89,7 +92,10 @@ void GlobalZQueue::replay(Renderer& renderer) {
             quad.texture = c.texture;
             quad.program = c.program;
             quad.uniforms = c.uniforms;
+            quad.uniformsHash = c.uniformsHash;
             quad.blend = c.blend;
+            quad.clampS = c.clampS;
+            quad.clampT = c.clampT;
             std::copy(v, v + 4, quad.vertices);
             renderer.addQuad(quad);
             break;

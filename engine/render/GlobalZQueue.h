@@ -41,7 +41,10 @@ private:
         Texture2D* texture = nullptr;
         uint64_t program = 0;
         const std::vector<UniformValue>* uniforms = nullptr;
+        uint64_t uniformsHash = 0;
         BlendFunc blend;
+        bool clampS = false;
+        bool clampT = false;
         float lineWidth = 1.0f;
         std::size_t firstVertex = 0, vertexCount = 0;
         std::size_t firstIndex = 0, indexCount = 0;

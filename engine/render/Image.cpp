@@ -9,9 +9,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -21,8 +24,13 @@ namespace engine {
 
 namespace {
 
-// Largest side we accept; 16384 x 16384 x 4 bytes is 1 GiB, far beyond any asset.
+// Largest side libpng may report; 16384 x 16384 x 4 bytes is 1 GiB, far beyond any asset.
 constexpr png_uint_32 kMaxSide = 16384;
+// What decoding accepts by default: 4096 x 4096 pixels (64 MiB decoded), and sides up to
+// libpng's limit until a backend reports the GPU's largest texture.
+constexpr uint64_t kDefaultPixelBudget = uint64_t{4096} * 4096;
+int gMaxSide = int(kMaxSide);
+uint64_t gPixelBudget = kDefaultPixelBudget;
 // Largest ancillary chunk libpng may allocate (text, ICC profiles): 8 MiB.
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
 // Deflate cannot expand a byte of input into more than 1032 bytes of output, so an image
@@ -203,8 +211,17 @@ Image Image::decodePng(const uint8_t* data, std::size_t size, std::string_view n
 
     Image image;
     const char* failure = nullptr;
+    char oversize[160];
     if (!readHeader(&state)) {
         failure = state.error.message;
+    } else if (state.width > png_uint_32(gMaxSide) || state.height > png_uint_32(gMaxSide) ||
+               uint64_t(state.width) * state.height > gPixelBudget) {
+        // Refused on its header alone: a small file may claim gigabytes of pixels.
+        std::snprintf(oversize, sizeof oversize,
+                      "%ux%u pixels is over the limit (sides up to %d, %llu pixels in all); not loaded",
+                      unsigned(state.width), unsigned(state.height), gMaxSide,
+                      static_cast<unsigned long long>(gPixelBudget));
+        failure = oversize;
     } else {
         try {
             image.pixels.resize(std::size_t(state.width) * state.height * 4);
@@ -230,6 +247,27 @@ Image Image::decodePng(const uint8_t* data, std::size_t size, std::string_view n
     premultiply(image.pixels);
     return image;
 }
+
+Image Image::decodePngFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) {
+            androidLog(LogPriority::Warn, "engine", "cannot read image '" + path + "'");
+            return {};
+        }
+    }
+    return decodePng(bytes.data(), bytes.size(), path);
+}
+
+void Image::setMaxSide(int pixels) { gMaxSide = pixels > 0 ? std::min(pixels, int(kMaxSide)) : int(kMaxSide); }
+
+int Image::getMaxSide() { return gMaxSide; }
+
+void Image::setPixelBudget(uint64_t pixels) { gPixelBudget = pixels > 0 ? pixels : kDefaultPixelBudget; }
+
+uint64_t Image::getPixelBudget() { return gPixelBudget; }
 
 std::vector<uint8_t> Image::encodePng(int width, int height, const uint8_t* straightRgba) {
     std::vector<uint8_t> out;

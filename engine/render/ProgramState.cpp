@@ -17,9 +17,13 @@ void ProgramState::set(std::string_view name, const float* values, int component
     auto found = std::find_if(uniforms.begin(), uniforms.end(),
                               [name](const UniformValue& u) { return u.name == name; });
     UniformValue& u = found != uniforms.end() ? *found : uniforms.emplace_back();
-    if (u.name.empty()) u.name = std::string(name);
+    if (u.name.empty()) {
+        u.name = std::string(name);
+        u.nameId = uniformNameId(name);
+    }
     u.components = components;
     std::copy(values, values + components, u.values);
+    uniformsHash = hashUniforms(uniforms);
 }
 
 void ProgramState::setUniform(std::string_view name, float value) { set(name, &value, 1); }

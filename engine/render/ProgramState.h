@@ -35,6 +35,8 @@ public:
     // The value set for `name`, or null.
     const UniformValue* getUniform(std::string_view name) const;
     const std::vector<UniformValue>& getUniforms() const { return uniforms; }
+    // hashUniforms(getUniforms()), kept up to date.
+    uint64_t getUniformsHash() const { return uniformsHash; }
 
 private:
     explicit ProgramState(GLProgram* p) : program(p) {}
@@ -42,6 +44,7 @@ private:
 
     Ref<GLProgram> program;
     std::vector<UniformValue> uniforms;
+    uint64_t uniformsHash = hashUniforms({});
 };
 
 }  // namespace engine

@@ -37,12 +37,24 @@ struct BlendFunc {
 };
 
 // A named uniform value set on a program state; floats only, 1 to 4 components or a
-// 4x4 matrix (16).
+// 4x4 matrix (16). `nameId` is the name's number from uniformNameId (0: not looked up
+// yet), which lets a backend find the uniform's location without comparing strings;
+// ProgramState and Sprite fill it in.
 struct UniformValue {
     std::string name;
     int components = 0;
     float values[16]{};
+    uint32_t nameId = 0;
+
+    // Same name and the same value (components beyond `components` do not count).
+    bool operator==(const UniformValue& other) const;
 };
+
+// A small number for a uniform name, the same for every call with that name in this
+// process (never 0).
+uint32_t uniformNameId(std::string_view name);
+// A hash of the names and values of a uniform list, for comparing lists by value.
+uint64_t hashUniforms(const std::vector<UniformValue>& uniforms);
 
 // One draw: triangles from `vertices` by `indices`, all with the same state.
 struct DrawBatch {
@@ -58,6 +70,14 @@ struct DrawBatch {
     BlendFunc blend;
     glm::mat4 viewProjection{1.0f};
     bool depthTest = false;
+    // The texture coordinates stay inside the image on this axis: sample it clamped to
+    // the edge whatever the texture's wrap mode, so that filtering at the edge of the
+    // geometry does not reach the opposite edge of the image.
+    bool clampS = false;
+    bool clampT = false;
+    // The indices are 0, 1, 2, 2, 1, 3 for each run of four vertices: the backend may
+    // draw from a static index buffer of that pattern instead of streaming them.
+    bool quadIndices = false;
 };
 
 // One vertex of a 3D mesh, as models are uploaded: position and normal in the mesh's
@@ -120,7 +140,12 @@ public:
 
     // Makes `target` (0 = the frame) current, with its viewport; clears when asked.
     virtual void bindTarget(uint64_t target) = 0;
+    // Clears the whole current target (for the frame: border included).
     virtual void clear(Color4F color, bool clearColor, bool clearDepthStencil) = 0;
+    // Where drawing into the frame goes, in frame pixels from the bottom-left (may be
+    // fractional and reach past the frame); the whole frame until set. Takes effect at
+    // the next bindTarget(0). Backends that draw no pixels may ignore it.
+    virtual void setFrameViewport(const Rect& pixels) { (void)pixels; }
 
     // Uploads the texture if it has no handle yet (and sets it); applies its sampler.
     virtual void prepareTexture(Texture2D& texture) = 0;

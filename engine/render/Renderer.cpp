@@ -123,14 +123,43 @@ struct Renderer::Impl {
         float lineWidth = 1.0f;
         Texture2D* texture = nullptr;
         uint64_t program = 0;
-        const std::vector<UniformValue>* uniforms = nullptr;
+        const std::vector<UniformValue>* uniforms = nullptr;  // of the first command
+        uint64_t uniformsHash = 0;
         BlendFunc blend;
+        bool clampS = false;
+        bool clampT = false;
         // Where its commands may draw: nothing drawn after this batch overlaps a command
         // that joins an earlier one.
         ScreenBounds bounds;
         std::vector<Vertex> vertices;
+        // While only quads joined, the indices are the quad pattern and are not written.
+        bool quadsOnly = true;
         std::vector<uint16_t> indices;
     };
+
+    // A batch's state, as commands compare it.
+    struct State {
+        DrawBatch::Primitive primitive = DrawBatch::Primitive::Triangles;
+        float lineWidth = 1.0f;
+        Texture2D* texture = nullptr;
+        uint64_t program = 0;
+        const std::vector<UniformValue>* uniforms = nullptr;
+        uint64_t uniformsHash = 0;
+        BlendFunc blend;
+        bool clampS = false;
+        bool clampT = false;
+
+        bool matches(const Batch& b) const {
+            return b.primitive == primitive && b.texture == texture && b.program == program && b.blend == blend &&
+                   b.lineWidth == lineWidth && b.clampS == clampS && b.clampT == clampT &&
+                   b.uniformsHash == uniformsHash &&
+                   (b.uniforms == uniforms || (b.uniforms != nullptr && uniforms != nullptr && *b.uniforms == *uniforms));
+        }
+    };
+
+    // 0, 1, 2, 2, 1, 3 for every quad of the largest batch: the indices of quad batches.
+    std::vector<uint16_t> quadPattern;
+
 
     // Batches of the current pass are the first `batchCount`; the slots keep their
     // storage when cleared, so a steady frame allocates nothing.
@@ -259,15 +288,11 @@ struct Renderer::Impl {
     // The batch to append `vertexCount` vertices of this state to. The open batch when
     // its state matches; else the latest batch of this state (within the window) such
     // that no batch after it overlaps `bounds`; else a new one.
-    Batch& batchFor(DrawBatch::Primitive primitive, float lineWidth, Texture2D* texture, uint64_t program,
-                    const std::vector<UniformValue>* uniforms, BlendFunc blend, std::size_t vertexCount,
-                    const ScreenBounds& bounds) {
+    Batch& batchFor(const State& state, std::size_t vertexCount, const ScreenBounds& bounds) {
         const std::size_t oldest = batchCount > kMergeWindow ? batchCount - kMergeWindow : 0;
         for (std::size_t i = batchCount; i-- > oldest;) {
             Batch& b = batches[i];
-            if (b.primitive == primitive && b.lineWidth == lineWidth && b.texture == texture &&
-                b.program == program && b.uniforms == uniforms && b.blend == blend &&
-                b.vertices.size() + vertexCount <= kMaxBatchVertices) {
+            if (state.matches(b) && b.vertices.size() + vertexCount <= kMaxBatchVertices) {
                 b.bounds.add(bounds);
                 return b;
             }
@@ -276,14 +301,36 @@ struct Renderer::Impl {
         }
         if (batchCount == batches.size()) batches.emplace_back();
         Batch& b = batches[batchCount++];
-        b.primitive = primitive;
-        b.lineWidth = lineWidth;
-        b.texture = texture;
-        b.program = program;
-        b.uniforms = uniforms;
-        b.blend = blend;
+        b.primitive = state.primitive;
+        b.lineWidth = state.lineWidth;
+        b.texture = state.texture;
+        b.program = state.program;
+        b.uniforms = state.uniforms;
+        b.uniformsHash = state.uniformsHash;
+        b.blend = state.blend;
+        b.clampS = state.clampS;
+        b.clampT = state.clampT;
         b.bounds = bounds;
+        b.quadsOnly = true;
         return b;
+    }
+
+    // Writes out the quad pattern of a batch that is about to take other triangles.
+    static void endQuadsOnly(Batch& b) {
+        if (!b.quadsOnly) return;
+        b.quadsOnly = false;
+        const std::size_t quads = b.vertices.size() / 4;
+        b.indices.resize(quads * 6);
+        for (std::size_t q = 0; q < quads; ++q) {
+            const auto base = static_cast<uint16_t>(q * 4);
+            uint16_t* out = b.indices.data() + q * 6;
+            out[0] = base;
+            out[1] = static_cast<uint16_t>(base + 1);
+            out[2] = static_cast<uint16_t>(base + 2);
+            out[3] = static_cast<uint16_t>(base + 2);
+            out[4] = static_cast<uint16_t>(base + 1);
+            out[5] = static_cast<uint16_t>(base + 3);
+        }
     }
 
     void clearBatches() {
@@ -296,6 +343,17 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backendIn) : backend(std::move(backendIn)), impl(std::make_unique<Impl>()) {
+    impl->quadPattern.resize(kMaxBatchVertices / 4 * 6);
+    for (std::size_t q = 0; q < kMaxBatchVertices / 4; ++q) {
+        const auto base = static_cast<uint16_t>(q * 4);
+        uint16_t* out = impl->quadPattern.data() + q * 6;
+        out[0] = base;
+        out[1] = static_cast<uint16_t>(base + 1);
+        out[2] = static_cast<uint16_t>(base + 2);
+        out[3] = static_cast<uint16_t>(base + 2);
+        out[4] = static_cast<uint16_t>(base + 1);
+        out[5] = static_cast<uint16_t>(base + 3);
+    }
     assert(backend != nullptr && "Renderer needs a backend");
     if (!backend) {
         androidLog(LogPriority::Error, "engine", "Renderer: no backend given; drawing nothing");
@@ -336,12 +394,19 @@ void Renderer::countGlobalZNode(int delta) { globalZNodes += delta; }
 int Renderer::globalZNodeCount() { return globalZNodes; }
 
 void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor) {
+    beginFrame(widthPixels, heightPixels, clearColor, Rect(0.0f, 0.0f, float(widthPixels), float(heightPixels)));
+}
+
+void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor, const Rect& viewportPixels) {
     impl->clearBatches();
+    depthClearedInPass = false;
     orderByGlobalZ = globalZNodes > 0;
     currentFrame = FrameStats{};
+    backend->setFrameViewport(viewportPixels);
     backend->beginFrame(widthPixels, heightPixels);
     backend->bindTarget(0);
-    backend->clear(clearColor, true, true);
+    // The whole frame, border included. Depth waits for a pass that needs it.
+    backend->clear(clearColor, true, false);
 }
 
 void Renderer::endFrame() {
@@ -372,10 +437,20 @@ void Renderer::addQuad(const QuadCommand& quad) {
         ++currentFrame.culledCommands;
         return;
     }
-    Impl::Batch& b = impl->batchFor(DrawBatch::Primitive::Triangles, 1.0f, quad.texture, quad.program,
-                                    quad.uniforms, quad.blend, 4, bounds);
+    Impl::State state;
+    state.texture = quad.texture;
+    state.program = quad.program;
+    if (quad.uniforms != nullptr && !quad.uniforms->empty()) {
+        state.uniforms = quad.uniforms;
+        state.uniformsHash = quad.uniformsHash != 0 ? quad.uniformsHash : hashUniforms(*quad.uniforms);
+    }
+    state.blend = quad.blend;
+    state.clampS = quad.clampS;
+    state.clampT = quad.clampT;
+    Impl::Batch& b = impl->batchFor(state, 4, bounds);
     const auto base = static_cast<uint16_t>(b.vertices.size());
     b.vertices.insert(b.vertices.end(), quad.vertices, quad.vertices + 4);
+    if (b.quadsOnly) return;
     // Corners are top-left, bottom-left, top-right, bottom-right: two counter-clockwise
     // triangles. Written in place: a copy from a small array on the stack costs a stalled
     // load per quad.
@@ -388,6 +463,44 @@ void Renderer::addQuad(const QuadCommand& quad) {
     out[3] = static_cast<uint16_t>(base + 2);
     out[4] = static_cast<uint16_t>(base + 1);
     out[5] = static_cast<uint16_t>(base + 3);
+}
+
+void Renderer::addQuads(Texture2D* texture, BlendFunc blend, const Vertex* vertices, std::size_t quadCount) {
+    if (vertices == nullptr || quadCount == 0) return;
+    if (quadCount * 4 > kMaxBatchVertices) {
+        assert(false && "addQuads: too many quads for one run");
+        androidLog(LogPriority::Error, "engine", "Renderer: a run of too many quads was dropped");
+        return;
+    }
+    if (holdsBack()) {
+        globalZQueue.addTriangles(currentGlobalZ, texture, 0, blend, vertices, quadCount * 4, impl->quadPattern.data(),
+                                  quadCount * 6);
+        return;
+    }
+    ScreenBounds bounds;
+    if (!impl->clip(vertices, quadCount * 4, bounds)) {
+        ++currentFrame.culledCommands;
+        return;
+    }
+    Impl::State state;
+    state.texture = texture;
+    state.blend = blend;
+    Impl::Batch& b = impl->batchFor(state, quadCount * 4, bounds);
+    const std::size_t base = b.vertices.size();
+    b.vertices.insert(b.vertices.end(), vertices, vertices + quadCount * 4);
+    if (b.quadsOnly) return;
+    const std::size_t first = b.indices.size();
+    b.indices.resize(first + quadCount * 6);
+    for (std::size_t q = 0; q < quadCount; ++q) {
+        const auto at = static_cast<uint16_t>(base + q * 4);
+        uint16_t* out = b.indices.data() + first + q * 6;
+        out[0] = at;
+        out[1] = static_cast<uint16_t>(at + 1);
+        out[2] = static_cast<uint16_t>(at + 2);
+        out[3] = static_cast<uint16_t>(at + 2);
+        out[4] = static_cast<uint16_t>(at + 1);
+        out[5] = static_cast<uint16_t>(at + 3);
+    }
 }
 
 void Renderer::addTriangles(Texture2D* texture, uint64_t program, BlendFunc blend, const Vertex* vertices,
@@ -417,8 +530,12 @@ void Renderer::addTriangles(Texture2D* texture, uint64_t program, BlendFunc blen
         ++currentFrame.culledCommands;
         return;
     }
-    Impl::Batch& b = impl->batchFor(DrawBatch::Primitive::Triangles, 1.0f, texture, program, nullptr, blend,
-                                    vertexCount, bounds);
+    Impl::State state;
+    state.texture = texture;
+    state.program = program;
+    state.blend = blend;
+    Impl::Batch& b = impl->batchFor(state, vertexCount, bounds);
+    Impl::endQuadsOnly(b);
     const std::size_t base = b.vertices.size();
     b.vertices.insert(b.vertices.end(), vertices, vertices + vertexCount);
     const std::size_t firstIndex = b.indices.size();
@@ -441,8 +558,11 @@ void Renderer::addLines(const Vertex* vertices, std::size_t vertexCount, float l
     }
     // Bounds of the whole plane: lines join only the open batch, and nothing later moves
     // back past them.
-    Impl::Batch& b = impl->batchFor(DrawBatch::Primitive::Lines, lineWidth, nullptr, 0, nullptr,
-                                    BlendFunc::premultiplied(), vertexCount, ScreenBounds::everything());
+    Impl::State state;
+    state.primitive = DrawBatch::Primitive::Lines;
+    state.lineWidth = lineWidth;
+    Impl::Batch& b = impl->batchFor(state, vertexCount, ScreenBounds::everything());
+    Impl::endQuadsOnly(b);
     const std::size_t base = b.vertices.size();
     b.vertices.insert(b.vertices.end(), vertices, vertices + vertexCount);
     const std::size_t firstIndex = b.indices.size();
@@ -479,6 +599,7 @@ void Renderer::clearDepth() {
     flush();
     backend->clear({}, false, true);
     depthClearedInPass = true;
+    ++currentFrame.depthClears;
 }
 
 void Renderer::needDepth() {
@@ -494,14 +615,22 @@ void Renderer::flush() {
         DrawBatch draw;
         draw.vertices = b.vertices.data();
         draw.vertexCount = b.vertices.size();
-        draw.indices = b.indices.data();
-        draw.indexCount = b.indices.size();
+        if (b.quadsOnly) {
+            draw.indices = impl->quadPattern.data();
+            draw.indexCount = b.vertices.size() / 4 * 6;
+            draw.quadIndices = true;
+        } else {
+            draw.indices = b.indices.data();
+            draw.indexCount = b.indices.size();
+        }
         draw.primitive = b.primitive;
         draw.lineWidth = b.lineWidth;
         draw.texture = b.texture;
         draw.program = b.program;
         draw.uniforms = b.uniforms;
         draw.blend = b.blend;
+        draw.clampS = b.clampS;
+        draw.clampT = b.clampT;
         draw.viewProjection = currentViewProjection;
         if (b.texture != nullptr) {
             const uint64_t before = b.texture->getBackendHandle();

@@ -2,10 +2,12 @@
 // camera pass by camera pass; at the end of each pass the queue is flushed to the
 // backend as few draw calls as the picture allows. Commands wholly outside the pass's
 // view volume are dropped (culled). A command joins the open batch when its state
-// (texture, program, uniforms, blend, primitive) matches; otherwise it may join an
-// earlier batch of its state when its screen bounds overlap nothing drawn after that
-// batch, so the result is always the picture in-order drawing gives. It counts draw
-// calls, vertices and culled commands per frame for --stats.
+// (texture, program, uniform values, blend, primitive, edge clamping) matches; otherwise
+// it may join an earlier batch of its state when its screen bounds overlap nothing drawn
+// after that batch, so the result is always the picture in-order drawing gives. It
+// counts draw calls, vertices, culled commands and depth clears per frame for --stats.
+// The frame is drawn into the view's viewport; the border around it keeps the clear
+// colour. Depth and stencil are cleared only for 3D work that asks (needDepth, clearDepth).
 // Global z: while some node has a global z other than 0, the commands of a pass are held
 // back and drawn at its end lowest global z first, ties in the order they came.
 // It does not sort by depth, and never reorders overlapping commands: custom commands
@@ -28,7 +30,12 @@ struct QuadCommand {
     Texture2D* texture = nullptr;  // null: plain colour
     uint64_t program = 0;          // 0: default sprite program
     const std::vector<UniformValue>* uniforms = nullptr;  // must live until the flush
+    // hashUniforms(*uniforms) when the caller keeps it at hand; 0: the renderer computes it.
+    uint64_t uniformsHash = 0;
     BlendFunc blend;
+    // The texture coordinates stay inside the image on this axis (see DrawBatch).
+    bool clampS = false;
+    bool clampT = false;
     // Corners in world space: top-left, bottom-left, top-right, bottom-right.
     Vertex vertices[4];
 };
@@ -37,6 +44,7 @@ struct FrameStats {
     uint32_t drawCalls = 0;
     uint32_t vertices = 0;
     uint32_t culledCommands = 0;  // quads and triangle runs dropped as wholly off view
+    uint32_t depthClears = 0;     // clears of depth and stencil (needDepth, clearDepth)
 };
 
 class Renderer {
@@ -52,7 +60,10 @@ public:
 
     RenderBackend& getBackend() { return *backend; }
 
+    // Starts a frame of this size, cleared to `clearColor`, drawn into the whole frame or
+    // into `viewportPixels` (frame pixels from the bottom-left; the view's viewport).
     void beginFrame(int widthPixels, int heightPixels, Color4F clearColor);
+    void beginFrame(int widthPixels, int heightPixels, Color4F clearColor, const Rect& viewportPixels);
     void endFrame();
     const FrameStats& getLastFrameStats() const { return lastFrame; }
 
@@ -65,6 +76,9 @@ public:
     const glm::mat4& getCurrentViewProjection() const { return currentViewProjection; }
 
     void addQuad(const QuadCommand& quad);
+    // Quads given as runs of four vertices in QuadCommand order (labels): culled as one
+    // run, batched like quads of the same state.
+    void addQuads(Texture2D* texture, BlendFunc blend, const Vertex* vertices, std::size_t quadCount);
     // Arbitrary triangles (labels): culled and batched like quads when their state
     // matches.
     void addTriangles(Texture2D* texture, uint64_t program, BlendFunc blend, const Vertex* vertices,

@@ -45,9 +45,11 @@ Rect SpriteFrame::getRegionInPixels() const {
 }
 
 std::array<Vec2, 4> SpriteFrame::getTexCoords() const {
-    const float texWidth = float(texture->getPixelsWide());
-    const float texHeight = float(texture->getPixelsHigh());
-    const Rect region = getRegionInPixels();
+    return texCoordsOf(rectInPixels, rotated, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+}
+
+std::array<Vec2, 4> SpriteFrame::texCoordsOf(const Rect& rect, bool rotated, float texWidth, float texHeight) {
+    const Rect region = rotated ? Rect(rect.origin, Size(rect.size.height, rect.size.width)) : rect;
     const float left = region.getMinX() / texWidth;
     const float right = region.getMaxX() / texWidth;
     const float top = region.getMinY() / texHeight;

@@ -43,6 +43,9 @@ public:
     // Texture coordinates (u to the right, v = 0 at the top row) of the image's corners in
     // the order of a QuadCommand: top-left, bottom-left, top-right, bottom-right.
     std::array<Vec2, 4> getTexCoords() const;
+    // The same rule for any rectangle: `rect` as rectInPixels above (origin of the region,
+    // unrotated size) in the units of `textureWidth` and `textureHeight`.
+    static std::array<Vec2, 4> texCoordsOf(const Rect& rect, bool rotated, float textureWidth, float textureHeight);
     bool isRotated() const { return rotated; }
     const Vec2& getOffsetInPixels() const { return offsetInPixels; }
     const Size& getOriginalSizeInPixels() const { return originalSizeInPixels; }

@@ -1,7 +1,9 @@
-// Texture2D: pixel size, CPU pixels until upload, and the backend's handle.
+// Texture2D: pixel size, CPU pixels until upload (or for good), and the backend's handle.
 #include "engine/render/Texture2D.h"
 
+#include <algorithm>
 #include <cassert>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/render/ContentScale.h"
@@ -10,16 +12,25 @@ namespace engine {
 
 namespace {
 Texture2D::ReleaseHook releaseHook = nullptr;
+
+// Never destroyed: textures released during static destruction still leave it.
+std::unordered_set<const Texture2D*>& liveTextures() {
+    static auto* live = new std::unordered_set<const Texture2D*>();
+    return *live;
 }
+}  // namespace
+
+Texture2D::Texture2D() { liveTextures().insert(this); }
 
 Texture2D* Texture2D::createWithImage(Image image, std::string path) {
     if (image.empty()) {
         return nullptr;
     }
-    assert(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height) * 4);
+    assert(image.pixels.size() == image.byteSize());
     auto* texture = new Texture2D();
     texture->width = image.width;
     texture->height = image.height;
+    texture->format = image.format;
     texture->path = std::move(path);
     texture->image = std::move(image);
     texture->autorelease();
@@ -38,6 +49,7 @@ Texture2D* Texture2D::createRenderTarget(int pixelsWide, int pixelsHigh) {
 }
 
 Texture2D::~Texture2D() {
+    liveTextures().erase(this);
     if (backendHandle != 0 && releaseHook != nullptr) {
         releaseHook(backendHandle);
     }
@@ -51,6 +63,43 @@ Size Texture2D::getContentSize() const {
 void Texture2D::dropImage() {
     // Assigning an empty image frees the pixel memory (clear() would keep the capacity).
     image = Image();
+}
+
+bool Texture2D::reloadImage() {
+    if (!image.empty()) return true;
+    if (!reloadableFromFile || path.empty()) return false;
+    Image decoded = Image::decodePngFile(path);
+    // The file may have changed since: only the same picture size fits this texture.
+    if (decoded.empty() || decoded.width != width || decoded.height != height || decoded.format != format) {
+        return false;
+    }
+    image = std::move(decoded);
+    return true;
+}
+
+void Texture2D::setBackendHandle(uint64_t handle) {
+    if (handle != backendHandle) {
+        gpuBytes = 0;
+        mipmapsBuilt = false;
+    }
+    backendHandle = handle;
+}
+
+void Texture2D::markRowsChanged(int firstRow, int rowCount) {
+    const int begin = std::clamp(firstRow, 0, height);
+    const int end = std::clamp(firstRow + rowCount, begin, height);
+    if (begin == end) return;
+    if (!hasChangedRows()) {
+        changedBegin = begin;
+        changedEnd = end;
+        return;
+    }
+    changedBegin = std::min(changedBegin, begin);
+    changedEnd = std::max(changedEnd, end);
+}
+
+void Texture2D::forEachLive(const std::function<void(const Texture2D&)>& visit) {
+    for (const Texture2D* texture : liveTextures()) visit(*texture);
 }
 
 void Texture2D::setReleaseHook(ReleaseHook hook) { releaseHook = hook; }

@@ -1,6 +1,7 @@
 // TextureCache: resolves image names, decodes them once and shares the textures.
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -68,6 +69,7 @@ Texture2D* TextureCache::addImageAtResolvedPath(const std::string& fullPath) {
         brokenFiles.insert(fullPath);
         return nullptr;
     }
+    texture->setReloadableFromFile(true);
     textures.emplace(fullPath, Ref<Texture2D>(texture));
     return texture;
 }
@@ -82,6 +84,25 @@ Texture2D* TextureCache::getTextureForKey(std::string_view path) const {
     }
     const auto it = textures.find(fullPath);
     return it == textures.end() ? nullptr : it->second.get();
+}
+
+TextureMemory TextureCache::getMemoryUsage(std::size_t largestCount) {
+    TextureMemory memory;
+    Texture2D::forEachLive([&memory, largestCount](const Texture2D& texture) {
+        ++memory.textureCount;
+        memory.cpuBytes += texture.getCpuBytes();
+        memory.gpuBytes += texture.getGpuBytes();
+        if (largestCount == 0) return;
+        TextureMemory::Entry entry{texture.getPath(), texture.getPixelsWide(), texture.getPixelsHigh(),
+                                   texture.getCpuBytes() + texture.getGpuBytes()};
+        auto& largest = memory.largest;
+        const auto at = std::upper_bound(largest.begin(), largest.end(), entry.bytes,
+                                         [](std::size_t bytes, const TextureMemory::Entry& e) { return bytes > e.bytes; });
+        if (static_cast<std::size_t>(at - largest.begin()) >= largestCount) return;
+        largest.insert(at, std::move(entry));
+        if (largest.size() > largestCount) largest.pop_back();
+    });
+    return memory;
 }
 
 void TextureCache::removeUnusedTextures() {

@@ -1,11 +1,15 @@
 // TextureCache: one Texture2D per image path, so that every sprite of an image shares it.
 // A path that cannot be found or decoded gives null (and one log line per path); the
 // failure is remembered, so asking again costs no file access until removeAllTextures.
-// Only PNG files are read.
+// Only PNG files are read. Its textures give up their CPU pixels once uploaded and are
+// decoded again from their files when a new GL context needs them. It also reports the
+// memory of every live texture (its own, glyph atlases, render targets).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,6 +17,20 @@
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+// Bytes held by the live textures, and the largest of them (by CPU and GPU bytes).
+struct TextureMemory {
+    struct Entry {
+        std::string path;  // "" for textures made in code
+        int width = 0;
+        int height = 0;
+        std::size_t bytes = 0;  // CPU and GPU
+    };
+    std::size_t textureCount = 0;
+    std::size_t cpuBytes = 0;
+    std::size_t gpuBytes = 0;
+    std::vector<Entry> largest;  // largest first
+};
 
 class TextureCache {
 public:
@@ -29,6 +47,9 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     std::size_t size() const { return textures.size(); }
+
+    // Memory of every live texture, with the `largestCount` largest.
+    static TextureMemory getMemoryUsage(std::size_t largestCount = 5);
 
 private:
     std::unordered_map<std::string, Ref<Texture2D>> textures;  // by resolved full path

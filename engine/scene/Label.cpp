@@ -18,6 +18,10 @@ constexpr std::size_t kQuadsPerCommand = 65536 / 4;
 
 uint8_t multiply(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127u) / 255u); }
 
+uint64_t gGeometryBuilds = 0;
+
+uint32_t pack(const Color4B& c) { return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24; }
+
 }  // namespace
 
 Label::Label() { anchorPoint = Vec2(0.5f, 0.5f); }
@@ -57,6 +61,7 @@ void Label::setString(std::string_view newText) {
 
 void Label::enableOutline(const Color4B& color, int size) {
     outlineColor = color;
+    geometryDirty = true;
     const int wanted = std::max(size, 0);
     if (wanted == outlineSize) return;
     const int outlinePixels =
@@ -66,6 +71,19 @@ void Label::enableOutline(const Color4B& color, int size) {
     atlas = std::move(outlined);
     outlineSize = wanted;
     layout();
+}
+
+uint64_t Label::geometryBuildCount() { return gGeometryBuilds; }
+
+void Label::setTextColor(const Color4B& color) {
+    textColor = color;
+    geometryDirty = true;
+}
+
+void Label::disableShadow() {
+    if (!shadowEnabled) return;
+    shadowEnabled = false;
+    geometryDirty = true;
 }
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadius) {
@@ -79,9 +97,11 @@ void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadiu
     shadowEnabled = true;
     shadowColor = color;
     shadowOffset = offset;
+    geometryDirty = true;
 }
 
 void Label::layout() {
+    geometryDirty = true;
     glyphQuads.clear();
     outlineQuads.clear();
     if (text.empty()) {
@@ -137,8 +157,7 @@ void Label::layout() {
     setContentSize(Size((widestLine + 2.0f * pad) * pointsPerPixel, heightPixels * pointsPerPixel));
 }
 
-void Label::appendQuads(const std::vector<GlyphQuad>& quads, Vec2 offset, Color4B color,
-                        const glm::mat4& m) {
+void Label::appendQuads(const std::vector<GlyphQuad>& quads, Vec2 offset, Color4B color) {
     // Premultiplied, with the node's opacity.
     const unsigned alpha = multiply(color.a, displayedOpacity);
     Vertex v;
@@ -158,46 +177,68 @@ void Label::appendQuads(const std::vector<GlyphQuad>& quads, Vec2 offset, Color4
                                      {q.right, q.top, u1, v0},
                                      {q.right, q.bottom, u1, v1}};
         for (const auto& c : corners) {
-            const float x = c[0] + offset.x;
-            const float y = c[1] + offset.y;
-            v.x = m[0][0] * x + m[1][0] * y + m[3][0];
-            v.y = m[0][1] * x + m[1][1] * y + m[3][1];
-            v.z = m[0][2] * x + m[1][2] * y + m[3][2];
+            v.x = c[0] + offset.x;
+            v.y = c[1] + offset.y;
             v.u = c[2];
             v.v = c[3];
-            vertices.push_back(v);
+            localVertices.push_back(v);
         }
     }
 }
 
-void Label::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
+uint64_t Label::colourKey() const {
+    const Color4B fill(multiply(textColor.r, displayedColor.r), multiply(textColor.g, displayedColor.g),
+                       multiply(textColor.b, displayedColor.b), textColor.a);
+    return uint64_t(pack(fill)) | uint64_t(displayedOpacity) << 32;
+}
+
+void Label::buildGeometry() {
+    ++gGeometryBuilds;
+    localVertices.clear();
+    if (shadowEnabled) {
+        appendQuads(outlineQuads.empty() ? glyphQuads : outlineQuads, Vec2(shadowOffset.width, shadowOffset.height),
+                    shadowColor);
+    }
+    appendQuads(outlineQuads, Vec2(), outlineColor);
+    const Color4B fill(multiply(textColor.r, displayedColor.r), multiply(textColor.g, displayedColor.g),
+                       multiply(textColor.b, displayedColor.b), textColor.a);
+    appendQuads(glyphQuads, Vec2(), fill);
+    vertices.resize(localVertices.size());
+    geometryDirty = false;
+    builtAtlasVersion = atlas->getVersion();
+    builtColourKey = colourKey();
+    worldValid = false;
+}
+
+void Label::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     if (glyphQuads.empty() && outlineQuads.empty()) return;
     Texture2D* texture = atlas->getTexture();
     if (!texture) return;
 
-    vertices.clear();
-    if (shadowEnabled) {
-        appendQuads(outlineQuads.empty() ? glyphQuads : outlineQuads,
-                    Vec2(shadowOffset.width, shadowOffset.height), shadowColor, m);
+    // Outline and shadow colours are set with their effect, which marks the geometry;
+    // node colour and opacity change outside the label and are compared here.
+    if (geometryDirty || builtAtlasVersion != atlas->getVersion() || builtColourKey != colourKey()) {
+        buildGeometry();
     }
-    appendQuads(outlineQuads, Vec2(), outlineColor, m);
-    const Color4B fill(multiply(textColor.r, displayedColor.r), multiply(textColor.g, displayedColor.g),
-                       multiply(textColor.b, displayedColor.b), textColor.a);
-    appendQuads(glyphQuads, Vec2(), fill, m);
+    // As for sprites: the flag says the path from the root moved; the comparison
+    // catches a different parent transform without it.
+    if (!worldValid || (flags & kFlagTransformDirty) != 0 || m != drawnTransform) {
+        for (std::size_t i = 0; i < localVertices.size(); ++i) {
+            const Vertex& local = localVertices[i];
+            Vertex& out = vertices[i];
+            out = local;
+            out.x = m[0][0] * local.x + m[1][0] * local.y + m[3][0];
+            out.y = m[0][1] * local.x + m[1][1] * local.y + m[3][1];
+            out.z = m[0][2] * local.x + m[1][2] * local.y + m[3][2];
+        }
+        drawnTransform = m;
+        worldValid = true;
+    }
 
     const std::size_t quadCount = vertices.size() / 4;
-    const std::size_t perCommand = std::min(quadCount, kQuadsPerCommand);
-    if (indices.size() < perCommand * 6) {
-        indices.clear();
-        for (std::size_t i = 0; i < perCommand; ++i) {
-            const auto base = static_cast<uint16_t>(i * 4);
-            for (uint16_t corner : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + corner));
-        }
-    }
     for (std::size_t first = 0; first < quadCount; first += kQuadsPerCommand) {
         const std::size_t count = std::min(kQuadsPerCommand, quadCount - first);
-        renderer.addTriangles(texture, 0, BlendFunc::premultiplied(), vertices.data() + first * 4, count * 4,
-                              indices.data(), count * 6);
+        renderer.addQuads(texture, BlendFunc::premultiplied(), vertices.data() + first * 4, count);
     }
 }
 

@@ -8,6 +8,10 @@
 // the glyphs themselves, so that no outline covers a neighbouring glyph. The text colour
 // is tinted by the node colour; outline and shadow keep their own colours; the node's
 // opacity fades all three.
+//
+// The glyph quads are built once for each change of text, font, effects or colours (or
+// when the shared atlas grows); a frame with none of these only transforms them again,
+// and only when the label's transform (or an ancestor's) has changed.
 #pragma once
 
 #include <string>
@@ -35,7 +39,7 @@ public:
     float getFontSize() const { return fontSize; }
 
     // Colour of the glyphs (default opaque white), multiplied by the node colour.
-    void setTextColor(const Color4B& color) { textColor = color; }
+    void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor; }
 
     // An outline `outlineSize` points wide around every glyph; 0 or less removes it.
@@ -47,7 +51,7 @@ public:
     // A copy of the glyphs' shape (with the outline, if any) in `color`, `offset` points
     // away (y up), drawn under the text. Blur is not drawn: a radius above 0 logs once.
     void enableShadow(const Color4B& color, const Size& offset, int blurRadius = 0);
-    void disableShadow() { shadowEnabled = false; }
+    void disableShadow();
     bool isShadowEnabled() const { return shadowEnabled; }
     const Color4B& getShadowColor() const { return shadowColor; }
     const Size& getShadowOffset() const { return shadowOffset; }
@@ -57,6 +61,10 @@ public:
     std::string_view getTypeName() const override { return "Label"; }
     // "text", "font" and "fontSize".
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
+
+    // How many times any label has built its glyph quads, since the process started
+    // (tests watch it stay still while nothing changes).
+    static uint64_t geometryBuildCount();
 
 protected:
     Label();
@@ -71,8 +79,11 @@ private:
     // Glyph size in atlas pixels for the font size: points × content scale.
     int pixelSizeFor(float points) const;
     void layout();
-    void appendQuads(const std::vector<GlyphQuad>& quads, Vec2 offset, Color4B color,
-                     const glm::mat4& m);
+    // The label's quads in node space with their colours, for the atlas as it is now.
+    void buildGeometry();
+    void appendQuads(const std::vector<GlyphQuad>& quads, Vec2 offset, Color4B color);
+    // Packed colours and opacity the geometry was built with.
+    uint64_t colourKey() const;
 
     std::string text;
     std::string fontFile;
@@ -88,10 +99,15 @@ private:
 
     std::vector<GlyphQuad> glyphQuads;    // the text
     std::vector<GlyphQuad> outlineQuads;  // outlines (also the shadow's shape when outlined)
-    // Reused every draw so that a steady label allocates nothing.
+    // Reused so that a steady label allocates nothing.
     std::vector<FontAtlas::Placement> placements;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
+    std::vector<Vertex> localVertices;  // node space, four per quad
+    std::vector<Vertex> vertices;       // world space, as last drawn
+    bool geometryDirty = true;
+    uint64_t builtAtlasVersion = 0;
+    uint64_t builtColourKey = 0;
+    bool worldValid = false;
+    glm::mat4 drawnTransform{1.0f};
 };
 
 }  // namespace engine

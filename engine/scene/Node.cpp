@@ -173,6 +173,32 @@ const glm::mat4& Node::getNodeToParentTransform() const {
         x += anchor.x;
         y += anchor.y;
     }
+    if (rotationX == 0.0f && rotationY == 0.0f && skewX == 0.0f && skewY == 0.0f) {
+        // The common 2D case written out: the same products and sums, in the same order,
+        // as the general path below, without its matrix products.
+        float c = 1.0f;
+        float s = 0.0f;
+        if (rotationZ != 0.0f) {
+            c = std::cos(-radians(rotationZ));
+            s = std::sin(-radians(rotationZ));
+        }
+        glm::mat4 m(1.0f);
+        m[0][0] = c * scaleX;
+        m[0][1] = s * scaleX;
+        m[1][0] = -s * scaleY;
+        m[1][1] = c * scaleY;
+        m[2][2] = scaleZ;
+        m[3][0] = x;
+        m[3][1] = y;
+        m[3][2] = positionZ;
+        if (anchor.x != 0.0f || anchor.y != 0.0f) {
+            m[3][0] = m[0][0] * -anchor.x + m[1][0] * -anchor.y + x;
+            m[3][1] = m[0][1] * -anchor.x + m[1][1] * -anchor.y + y;
+        }
+        transform = m;
+        transformDirty = false;
+        return transform;
+    }
     glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, positionZ));
     if (rotationZ != 0.0f) m = glm::rotate(m, -radians(rotationZ), glm::vec3(0.0f, 0.0f, 1.0f));
     if (rotationY != 0.0f) m = glm::rotate(m, radians(rotationY), glm::vec3(0.0f, 1.0f, 0.0f));

@@ -1,5 +1,7 @@
 #include "engine/scene/Sprite.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <utility>
 
@@ -142,13 +144,23 @@ void Sprite::setFlippedY(bool flipped) {
 }
 
 void Sprite::setUniform(const UniformValue& value) {
+    UniformValue named = value;
+    if (named.nameId == 0) named.nameId = uniformNameId(named.name);
+    bool replaced = false;
     for (UniformValue& u : uniforms) {
-        if (u.name == value.name) {
-            u = value;
-            return;
+        if (u.name == named.name) {
+            u = named;
+            replaced = true;
+            break;
         }
     }
-    uniforms.push_back(value);
+    if (!replaced) uniforms.push_back(named);
+    uniformsHash = hashUniforms(uniforms);
+}
+
+void Sprite::clearUniforms() {
+    uniforms.clear();
+    uniformsHash = 0;
 }
 
 void Sprite::setContentSize(Size size) {
@@ -183,29 +195,11 @@ void Sprite::updateLocalQuad() {
         if (size.width > 0.0f) tw = size.width;
         if (size.height > 0.0f) th = size.height;
     }
-    struct Uv { float u, v; };
-    Uv tl, bl, tr, br;
-    if (!rectRotated) {
-        const float left = rect.origin.x / tw;
-        const float right = (rect.origin.x + w) / tw;
-        const float top = rect.origin.y / th;
-        const float bottom = (rect.origin.y + h) / th;
-        tl = {left, top};
-        bl = {left, bottom};
-        tr = {right, top};
-        br = {right, bottom};
-    } else {
-        // Stored turned 90° clockwise: the region is h wide and w high, and the sprite's
-        // left edge runs along the region's top edge.
-        const float left = rect.origin.x / tw;
-        const float right = (rect.origin.x + h) / tw;
-        const float top = rect.origin.y / th;
-        const float bottom = (rect.origin.y + w) / th;
-        bl = {left, top};
-        tl = {right, top};
-        br = {left, bottom};
-        tr = {right, bottom};
-    }
+    std::array<Vec2, 4> uv = SpriteFrame::texCoordsOf(rect, rectRotated, tw, th);
+    Vec2& tl = uv[0];
+    Vec2& bl = uv[1];
+    Vec2& tr = uv[2];
+    Vec2& br = uv[3];
     if (flippedX) {
         std::swap(tl, tr);
         std::swap(bl, br);
@@ -214,45 +208,75 @@ void Sprite::updateLocalQuad() {
         std::swap(tl, bl);
         std::swap(tr, br);
     }
-    localQuad[0].u = tl.u; localQuad[0].v = tl.v;
-    localQuad[1].u = bl.u; localQuad[1].v = bl.v;
-    localQuad[2].u = tr.u; localQuad[2].v = tr.v;
-    localQuad[3].u = br.u; localQuad[3].v = br.v;
+    float lowU = 1.0f, highU = 0.0f, lowV = 1.0f, highV = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        localQuad[i].u = uv[i].x;
+        localQuad[i].v = uv[i].y;
+        lowU = std::min(lowU, uv[i].x);
+        highU = std::max(highU, uv[i].x);
+        lowV = std::min(lowV, uv[i].y);
+        highV = std::max(highV, uv[i].y);
+    }
+    // Inside the image on an axis, a repeating sampler would only let filtering at the
+    // quad's edge pick up the opposite edge of the image (a seam between tiles).
+    clampS = lowU >= 0.0f && highU <= 1.0f;
+    clampT = lowV >= 0.0f && highV <= 1.0f;
+    // The corners change with the rectangle.
+    drawnValid = false;
 }
 
-void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
+void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     if (!texture) return;
     if (quadDirty) updateLocalQuad();
 
-    QuadCommand quad;
+    QuadCommand& quad = drawn;
     quad.texture = texture.get();
     quad.program = program;
     quad.uniforms = uniforms.empty() ? nullptr : &uniforms;
+    quad.uniformsHash = uniformsHash;
     if (programState) {
         quad.program = programState->getProgram()->getHandle(renderer.getBackend());
         const std::vector<UniformValue>& stateUniforms = programState->getUniforms();
         quad.uniforms = stateUniforms.empty() ? nullptr : &stateUniforms;
+        quad.uniformsHash = programState->getUniformsHash();
     }
     quad.blend = blendFunc;
+    quad.clampS = clampS;
+    quad.clampT = clampT;
+
+    // Only what moved is transformed again. The flag says the path from the root moved;
+    // the comparison catches a different parent transform without it (a render texture
+    // drawing the node elsewhere).
+    const bool moved = !drawnValid || (flags & kFlagTransformDirty) != 0 || m != drawnTransform;
+    if (moved) {
+        for (int i = 0; i < 4; ++i) {
+            const Vertex& local = localQuad[i];
+            Vertex& out = quad.vertices[i];
+            out.x = m[0][0] * local.x + m[1][0] * local.y + m[3][0];
+            out.y = m[0][1] * local.x + m[1][1] * local.y + m[3][1];
+            out.z = m[0][2] * local.x + m[1][2] * local.y + m[3][2];
+            out.u = local.u;
+            out.v = local.v;
+        }
+        drawnTransform = m;
+    }
     // Premultiplied: the colour channels carry the opacity.
     const unsigned alpha = displayedOpacity;
     const auto premultiply = [alpha](uint8_t c) { return static_cast<uint8_t>((c * alpha + 127u) / 255u); };
     const uint8_t r = premultiply(displayedColor.r);
     const uint8_t g = premultiply(displayedColor.g);
     const uint8_t b = premultiply(displayedColor.b);
-    for (int i = 0; i < 4; ++i) {
-        const Vertex& local = localQuad[i];
-        Vertex& out = quad.vertices[i];
-        out.x = m[0][0] * local.x + m[1][0] * local.y + m[3][0];
-        out.y = m[0][1] * local.x + m[1][1] * local.y + m[3][1];
-        out.z = m[0][2] * local.x + m[1][2] * local.y + m[3][2];
-        out.r = r;
-        out.g = g;
-        out.b = b;
-        out.a = static_cast<uint8_t>(alpha);
-        out.u = local.u;
-        out.v = local.v;
+    const uint32_t colour = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(alpha) << 24;
+    if (!drawnValid || colour != drawnColour) {
+        for (Vertex& out : quad.vertices) {
+            out.r = r;
+            out.g = g;
+            out.b = b;
+            out.a = static_cast<uint8_t>(alpha);
+        }
+        drawnColour = colour;
     }
+    drawnValid = true;
     renderer.addQuad(quad);
 }
 

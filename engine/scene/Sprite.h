@@ -3,7 +3,9 @@
 // a repeating sampler the image then tiles), or a sprite frame from a sheet (possibly
 // stored rotated and trimmed: the quad sits inside the frame's original size). Colour and
 // opacity tint the quad; flips mirror it. It draws nothing without a texture and does not
-// batch on its own: the renderer merges consecutive quads of the same state.
+// batch on its own: the renderer merges consecutive quads of the same state. Its corners
+// are transformed to world space again only when its transform (or an ancestor's) has
+// changed since the last draw, or its rectangle, flips or colour did.
 #pragma once
 
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
@@ -73,7 +76,7 @@ public:
     uint64_t getProgram() const { return program; }
     void setUniform(const UniformValue& value);
     const std::vector<UniformValue>& getUniforms() const { return uniforms; }
-    void clearUniforms() { uniforms.clear(); }
+    void clearUniforms();
     // A program with its uniform values (retained): while set, it is drawn with instead
     // of setProgram and setUniform. Null goes back to those.
     void setProgramState(ProgramState* state) { programState.reset(state); }
@@ -112,6 +115,17 @@ protected:
     // bottom-right (the renderer's quad order). Rebuilt when `quadDirty`.
     Vertex localQuad[4];
     bool quadDirty = true;
+    bool clampS = false;  // the texture coordinates stay inside the image on this axis
+    bool clampT = false;
+    uint64_t uniformsHash = 0;  // of `uniforms`
+
+private:
+    // The quad as last drawn: world-space corners and colour, and the transform that put
+    // them there.
+    QuadCommand drawn;
+    glm::mat4 drawnTransform{1.0f};
+    bool drawnValid = false;
+    uint32_t drawnColour = 0;  // premultiplied r, g, b, a packed; valid with drawnValid
 };
 
 }  // namespace engine

@@ -25,11 +25,13 @@ engine::Sprite* loadTile(const std::string& world, const char* tile) {
         engine::formatString("graphics/worlds-tiles/%s/%s.png", world.c_str(), tile));
 }
 
-// Linear filtering with the given wrap per axis; the tile textures are used by blocks only.
+// Trilinear filtering with the given wrap per axis: tiles are drawn smaller than their
+// texture (three texels a pixel at density 3.0, more when the track zooms out), where
+// mipmaps keep them from shimmering. The tile textures are used by blocks only.
 void setTileSampler(engine::Sprite* tile, engine::TextureWrap s, engine::TextureWrap t) {
     engine::Texture2D* texture = tile->getTexture();
     if (texture == nullptr) return;
-    texture->setSampler(engine::SamplerSettings{engine::TextureFilter::Linear, engine::TextureFilter::Linear, s, t});
+    texture->setSampler(engine::SamplerSettings::trilinear(s, t));
 }
 
 }  // namespace

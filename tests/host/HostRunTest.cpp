@@ -102,6 +102,7 @@ TEST_F(HostRun, HeadlessFramesRunTheGameAndLogEveryLine) {
     EXPECT_NE(stderrText.find("D/main: "), std::string::npos);
     EXPECT_NE(stdoutText.find("stats: frames 3"), std::string::npos) << stdoutText;
     EXPECT_NE(stdoutText.find("stats: draw_calls"), std::string::npos);
+    EXPECT_NE(stdoutText.find("stats: texture_memory textures "), std::string::npos);
 }
 
 TEST_F(HostRun, TreeDumpsAndScreenshotsAreWrittenAfterTheirFrames) {

@@ -283,6 +283,29 @@ void main() { fragColor = u_swap * vec4(u_one, u_two.y, u_three.z, u_four.w) * v
     backend->releaseProgram(program);
 }
 
+TEST_F(Gles3BackendTest, ThePairOfSourcesMakesOneProgramHoweverOftenAskedFor) {
+    constexpr std::string_view fragment = R"(#version 300 es
+precision highp float;
+in vec4 v_color;
+out vec4 fragColor;
+void main() { fragColor = v_color.bgra; }
+)";
+    const std::size_t before = backend->getProgramCount();
+    const uint64_t first = backend->createProgram(kSpriteVertexShader, fragment, nullptr);
+    const uint64_t second = backend->createProgram(kSpriteVertexShader, fragment, nullptr);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(first, second) << "sprites of equal sources batch together";
+    EXPECT_EQ(backend->getProgramCount(), before + 1);
+    backend->releaseProgram(first);
+    EXPECT_EQ(backend->getProgramCount(), before + 1) << "still held by the second";
+    QuadMesh mesh;
+    mesh.add({0, 0, 64, 64, {255, 0, 0, 255}});
+    draw(mesh, nullptr, BlendFunc::disabled(), second);
+    EXPECT_TRUE(colourNear(pixel(32, 32), {0, 0, 255, 255}));
+    backend->releaseProgram(second);
+    EXPECT_EQ(backend->getProgramCount(), before);
+}
+
 TEST_F(Gles3BackendTest, ScreenSizeUniformGivesScreenSpaceEffects) {
     // The outline effect's pattern: a fragment shader that works in frame pixels.
     constexpr std::string_view fragment = R"(#version 300 es

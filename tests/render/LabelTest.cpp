@@ -2,6 +2,10 @@
 // atlas as it grows, and fonts that cannot be used.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Label.h"
@@ -192,6 +196,59 @@ TEST_F(LabelTest, AFileThatIsNotAFontGivesNoLabelAndOneLogLine) {
     EXPECT_EQ(Label::createWithTTF("x", "fonts/missing.ttf", 20), nullptr);
     EXPECT_EQ(log.count("fonts/missing.ttf"), 1);
     EXPECT_EQ(Label::createWithTTF("x", kFontFile, 0), nullptr);
+}
+
+TEST_F(LabelTest, ATruncatedFontIsReportedOnceNamingTheFile) {
+    // Its tables are whole but the glyph outlines stop short: the face opens, the glyphs
+    // do not load.
+    std::ifstream in(root / kFontFile, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 10000u);
+    writeFile("fonts/cut.ttf", whole.substr(0, whole.size() * 6 / 10));
+
+    LogCapture log;
+    Ref<Label> first(Label::createWithTTF("Hello", "fonts/cut.ttf", 20));
+    Ref<Label> second(Label::createWithTTF("World", "fonts/cut.ttf", 30));
+    ASSERT_TRUE(first && second) << "the face itself opens";
+    drawFrame(first.get());
+    drawFrame(second.get());
+    EXPECT_EQ(log.count("cut.ttf"), 1);
+    EXPECT_TRUE(inkBox().empty()) << "nothing of the missing glyphs is drawn";
+}
+
+TEST_F(LabelTest, GeometryIsBuiltAgainOnlyWhenTextFontEffectsOrColoursChange) {
+    Ref<Node> parent(Node::create());
+    Label* label = makeLabel("Hi", 30);
+    ASSERT_NE(label, nullptr);
+    parent->addChild(label);
+    drawFrame(parent.get());
+    const uint64_t built = Label::geometryBuildCount();
+    const InkBox before = inkBox();
+    ASSERT_FALSE(before.empty());
+
+    drawFrame(parent.get());
+    parent->setPosition(10, 0);  // moved: transformed again, not rebuilt
+    drawFrame(parent.get());
+    EXPECT_EQ(Label::geometryBuildCount(), built);
+    const InkBox moved = inkBox();
+    EXPECT_EQ(moved.left, before.left + 10);
+    EXPECT_EQ(moved.width(), before.width());
+
+    label->setString("Hi");  // the same text
+    drawFrame(parent.get());
+    EXPECT_EQ(Label::geometryBuildCount(), built);
+
+    label->setString("Hid");
+    drawFrame(parent.get());
+    EXPECT_EQ(Label::geometryBuildCount(), built + 1);
+    EXPECT_GT(inkBox().width(), moved.width());
+
+    label->setOpacity(128);
+    drawFrame(parent.get());
+    EXPECT_EQ(Label::geometryBuildCount(), built + 2);
+    label->enableShadow(kWhite, Size(2, -2));
+    drawFrame(parent.get());
+    EXPECT_EQ(Label::geometryBuildCount(), built + 3);
 }
 
 TEST_F(LabelTest, InvalidUtf8IsDrawnNotRefused) {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -26,16 +27,11 @@ constexpr GLuint kTexCoordAttribute = 2;
 // Starting sizes of the streaming buffers; they grow when a single batch needs more.
 constexpr std::size_t kInitialVertexBytes = 1u << 20;
 constexpr std::size_t kInitialIndexBytes = 1u << 18;
+// A batch addresses at most this many vertices (16-bit indices).
+constexpr std::size_t kMaxBatchVertices = 65536;
 
 static_assert(sizeof(Vertex) == 24, "the vertex layout below assumes a packed 24-byte vertex");
 static_assert(offsetof(Vertex, r) == 12 && offsetof(Vertex, u) == 16);
-
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 
 GLenum glFactor(BlendFactor factor) {
     switch (factor) {
@@ -60,6 +56,29 @@ GLint glWrap(TextureWrap wrap) {
 
 GLint glFilter(TextureFilter filter) {
     return filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+}
+
+GLint glMinFilter(TextureFilter filter, MipmapFilter mipmaps) {
+    const bool nearest = filter == TextureFilter::Nearest;
+    switch (mipmaps) {
+    case MipmapFilter::None: break;
+    case MipmapFilter::Nearest: return nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
+    case MipmapFilter::Linear: return nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+    }
+    return glFilter(filter);
+}
+
+// Drops errors left by earlier calls, so that the next glGetError speaks of the calls in
+// between (a driver keeps a handful of error flags at most).
+void clearErrors() {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// Bytes of a texture's storage, with the 1/3 more a full mipmap chain takes.
+std::size_t textureBytes(int width, int height, PixelFormat format, bool mipmaps) {
+    const std::size_t base = std::size_t(width) * std::size_t(height) * std::size_t(Image::bytesPerPixel(format));
+    return mipmaps ? base + base / 3 : base;
 }
 
 // A GL info log folded into one line: drivers write one message per line.
@@ -113,17 +132,32 @@ uint32_t nextSerial() {
 }  // namespace
 
 struct Gles3Backend::ProgramInfo {
+    // A uniform of the program by name number: where it is (looked up once) and the value
+    // last given, so that an unchanged value is not sent again.
+    struct Slot {
+        GLint location = -2;  // -2: not looked up yet; -1: the program has no such uniform
+        bool valueKnown = false;
+        int components = 0;
+        float values[16]{};
+    };
+
     GLuint name = 0;
     GLint mvpLocation = -1;
-    std::unordered_map<std::string, GLint, StringHash, std::equal_to<>> uniformLocations;
+    bool mvpKnown = false;
+    glm::mat4 mvp{1.0f};
+    std::vector<Slot> slots;  // by uniformNameId
 
-    GLint location(std::string_view uniform) {
-        auto found = uniformLocations.find(uniform);
-        if (found != uniformLocations.end()) return found->second;
-        std::string key(uniform);
-        const GLint where = glGetUniformLocation(name, key.c_str());
-        uniformLocations.emplace(std::move(key), where);
-        return where;
+    Slot& slot(const UniformValue& uniform) {
+        const uint32_t id = uniform.nameId != 0 ? uniform.nameId : uniformNameId(uniform.name);
+        if (id >= slots.size()) slots.resize(std::size_t(id) + 1);
+        Slot& s = slots[id];
+        if (s.location == -2) s.location = glGetUniformLocation(name, uniform.name.c_str());
+        return s;
+    }
+
+    void forgetValues() {
+        mvpKnown = false;
+        for (Slot& s : slots) s.valueKnown = false;
     }
 };
 
@@ -162,6 +196,8 @@ bool Gles3Backend::initialise(std::string* error) {
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lineWidthRange);
+    // Images larger than this GPU can hold are refused when decoded, before their pixels.
+    Image::setMaxSide(maxTextureSize);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -184,9 +220,27 @@ bool Gles3Backend::initialise(std::string* error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity), nullptr,
                  GL_STREAM_DRAW);
+    boundElementBuffer = indexBuffer;
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kColorAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
+
+    std::vector<uint16_t> quadIndices(kMaxBatchVertices / 4 * 6);
+    for (std::size_t quad = 0; quad < kMaxBatchVertices / 4; ++quad) {
+        const auto base = static_cast<uint16_t>(quad * 4);
+        uint16_t* out = &quadIndices[quad * 6];
+        out[0] = base;
+        out[1] = static_cast<uint16_t>(base + 1);
+        out[2] = static_cast<uint16_t>(base + 2);
+        out[3] = static_cast<uint16_t>(base + 2);
+        out[4] = static_cast<uint16_t>(base + 1);
+        out[5] = static_cast<uint16_t>(base + 3);
+    }
+    glGenBuffers(1, &quadIndexBuffer);
+    bindElementBuffer(quadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(uint16_t)),
+                 quadIndices.data(), GL_STATIC_DRAW);
+    bindElementBuffer(indexBuffer);
 
     if (glGetError() != GL_NO_ERROR) return fail("GL error while setting up the backend");
     bindTarget(0);
@@ -208,6 +262,7 @@ Gles3Backend::~Gles3Backend() {
     glDeleteTextures(1, &whiteTexture);
     glDeleteBuffers(1, &vertexBuffer);
     glDeleteBuffers(1, &indexBuffer);
+    glDeleteBuffers(1, &quadIndexBuffer);
     glDeleteVertexArrays(1, &vertexArray);
     // Textures uploaded for Texture2D objects go with the context, which the surface
     // destroys next; their stale handles are recognised as foreign by later backends.
@@ -227,8 +282,11 @@ void Gles3Backend::beginFrame(int widthPixels, int heightPixels) {
     surface->resizeFrame(std::max(widthPixels, 1), std::max(heightPixels, 1));
     // Something outside the backend may have touched GL between frames; set all again.
     stateKnown = false;
+    for (auto& [name, program] : programs) program->forgetValues();
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    boundElementBuffer = indexBuffer;
     bindTarget(0);
 }
 
@@ -238,10 +296,13 @@ void Gles3Backend::endFrame() {
     surface->present();
 }
 
+void Gles3Backend::setFrameViewport(const Rect& pixels) { frameViewport = pixels; }
+
 void Gles3Backend::bindTarget(uint64_t target) {
     GLuint framebuffer = surface->getFrameFramebuffer();
     int width = surface->getFrameWidth();
     int height = surface->getFrameHeight();
+    bool frame = true;
     if (target != 0) {
         auto found = targets.find(glNameOf(target));
         assert(found != targets.end() && "bindTarget: not a target of this backend");
@@ -249,16 +310,54 @@ void Gles3Backend::bindTarget(uint64_t target) {
             framebuffer = found->first;
             width = found->second.width;
             height = found->second.height;
+            frame = false;
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
     currentFramebuffer = framebuffer;
+    drawingToFrame = frame;
     targetWidth = width;
     targetHeight = height;
+
+    const Rect& v = frameViewport;
+    const bool whole = !frame || !(v.size.width > 0.0f && v.size.height > 0.0f) ||
+                       (v.origin.x == 0.0f && v.origin.y == 0.0f && v.size.width == float(width) &&
+                        v.size.height == float(height));
+    frameCorrected = false;
+    if (whole) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // GL viewports have whole-pixel edges: take the smallest one around the asked
+    // rectangle and correct clip space so that -1 and 1 land on its exact edges.
+    const double x0 = std::floor(double(v.origin.x));
+    const double y0 = std::floor(double(v.origin.y));
+    const double x1 = std::max(std::ceil(double(v.origin.x) + v.size.width), x0 + 1.0);
+    const double y1 = std::max(std::ceil(double(v.origin.y) + v.size.height), y0 + 1.0);
+    const double glWidth = x1 - x0;
+    const double glHeight = y1 - y0;
+    glViewport(GLint(x0), GLint(y0), GLsizei(glWidth), GLsizei(glHeight));
+    frameCorrection = glm::mat4(1.0f);
+    frameCorrection[0][0] = float(v.size.width / glWidth);
+    frameCorrection[1][1] = float(v.size.height / glHeight);
+    frameCorrection[3][0] = float((2.0 * (v.origin.x - x0) + v.size.width) / glWidth - 1.0);
+    frameCorrection[3][1] = float((2.0 * (v.origin.y - y0) + v.size.height) / glHeight - 1.0);
+    frameCorrected = frameCorrection != glm::mat4(1.0f);
+    // Pixels whose centres lie inside the rectangle, within the frame: nothing drawn
+    // (wide lines included) reaches the border.
+    const auto left = static_cast<GLint>(std::clamp(std::lround(v.origin.x), 0L, long(width)));
+    const auto bottom = static_cast<GLint>(std::clamp(std::lround(v.origin.y), 0L, long(height)));
+    const auto right = static_cast<GLint>(std::clamp(std::lround(v.origin.x + v.size.width), long(left), long(width)));
+    const auto top = static_cast<GLint>(std::clamp(std::lround(v.origin.y + v.size.height), long(bottom), long(height)));
+    glScissor(left, bottom, right - left, top - bottom);
+    glEnable(GL_SCISSOR_TEST);
 }
 
 void Gles3Backend::clear(Color4F color, bool clearColor, bool clearDepthStencil) {
+    // The whole target, border included: the scissor is set aside for the clear.
+    GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissored) glDisable(GL_SCISSOR_TEST);
     GLbitfield mask = 0;
     if (clearColor) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -273,13 +372,36 @@ void Gles3Backend::clear(Color4F color, bool clearColor, bool clearDepthStencil)
         mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     if (mask) glClear(mask);
+    if (scissored) glEnable(GL_SCISSOR_TEST);
+}
+
+bool Gles3Backend::outOfMemory(bool& reported, std::string_view what) {
+    bool failed = false;
+    for (int i = 0; i < 8; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) break;
+        if (error == GL_OUT_OF_MEMORY) failed = true;
+    }
+    if (failed && !reported) {
+        reported = true;
+        androidLog(LogPriority::Error, kLogTag,
+                   formatString("out of GPU memory for %s; what does not fit is not drawn", what));
+    }
+    return failed;
 }
 
 uint32_t Gles3Backend::textureFor(Texture2D* texture) {
     const uint32_t existing = glNameOf(texture->getBackendHandle());
-    if (existing) return existing;
+    if (existing) {
+        if (texture->hasChangedRows()) uploadChangedRows(*texture, existing);
+        return existing;
+    }
+    if (texture->didUploadFailIn(serial)) return 0;
+    // A texture that gave up its CPU copy (uploaded in an earlier context) decodes its
+    // file again.
+    if (!texture->reloadImage()) return 0;
     const Image& image = texture->getImage();
-    if (image.empty() || image.pixels.size() < std::size_t(image.width) * image.height * 4) {
+    if (image.empty() || image.pixels.size() < image.byteSize()) {
         return 0;
     }
     if (image.width > maxTextureSize || image.height > maxTextureSize) {
@@ -291,15 +413,69 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
         }
         return 0;
     }
+    const bool coverage = image.format == PixelFormat::R8;
+    clearErrors();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     boundTexture = name;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.pixels.data());
+    if (coverage) {
+        // One byte of coverage read as premultiplied white: (c, c, c, c).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, image.width, image.height, 0,
+                 coverage ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    if (outOfMemory(reportedTextureMemory, "textures")) {
+        glDeleteTextures(1, &name);
+        boundTexture = 0;
+        texture->markUploadFailed(serial);
+        return 0;
+    }
     texture->setBackendHandle(makeHandle(name));
+    texture->setGpuBytes(textureBytes(image.width, image.height, image.format, false));
+    texture->clearChangedRows();
+    // The file gives the pixels again when a new context needs them.
+    if (texture->isReloadableFromFile()) texture->dropImage();
     return name;
+}
+
+void Gles3Backend::uploadChangedRows(Texture2D& texture, uint32_t name) {
+    const Image& image = texture.getImage();
+    const int begin = texture.getChangedRowsBegin();
+    const int end = std::min(texture.getChangedRowsEnd(), image.height);
+    texture.clearChangedRows();
+    if (image.empty() || end <= begin || image.width != texture.getPixelsWide() ||
+        image.pixels.size() < image.byteSize()) {
+        return;
+    }
+    const bool coverage = image.format == PixelFormat::R8;
+    const std::size_t rowBytes = std::size_t(image.width) * std::size_t(Image::bytesPerPixel(image.format));
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTexture = name;
+    // Row 0 of the texture is the image's top row.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, begin, image.width, end - begin, coverage ? GL_RED : GL_RGBA,
+                    GL_UNSIGNED_BYTE, image.pixels.data() + rowBytes * std::size_t(begin));
+    if (texture.hasMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void Gles3Backend::buildMipmaps(Texture2D& texture, uint32_t name) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTexture = name;
+    clearErrors();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // Marked either way: a chain that did not fit is not tried every frame, and the
+    // texture still draws from its full-size level.
+    texture.setHasMipmaps(true);
+    if (outOfMemory(reportedTextureMemory, "mipmaps")) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        return;
+    }
+    texture.setGpuBytes(textureBytes(texture.getPixelsWide(), texture.getPixelsHigh(), texture.getFormat(), true));
 }
 
 void Gles3Backend::prepareTexture(Texture2D& texture) { textureFor(&texture); }
@@ -312,13 +488,14 @@ void Gles3Backend::releaseTexture(uint64_t handle) {
 }
 
 uint32_t Gles3Backend::samplerFor(const SamplerSettings& settings) {
-    const std::size_t index = ((std::size_t(settings.minFilter) * 2 + std::size_t(settings.magFilter)) * 3 +
-                               std::size_t(settings.wrapS)) * 3 + std::size_t(settings.wrapT);
+    const std::size_t index =
+        (((std::size_t(settings.minFilter) * 2 + std::size_t(settings.magFilter)) * 3 + std::size_t(settings.wrapS)) * 3 +
+         std::size_t(settings.wrapT)) * 3 + std::size_t(settings.mipmaps);
     assert(index < samplers.size());
     GLuint& sampler = samplers[index];
     if (sampler == 0) {
         glGenSamplers(1, &sampler);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, glFilter(settings.minFilter));
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, glMinFilter(settings.minFilter, settings.mipmaps));
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, glFilter(settings.magFilter));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glWrap(settings.wrapS));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glWrap(settings.wrapT));
@@ -372,6 +549,15 @@ uint32_t Gles3Backend::buildProgram(std::string_view vertexSource, std::string_v
 
 uint64_t Gles3Backend::createProgram(std::string_view vertexSource,
                                      std::string_view fragmentSource, std::string* error) {
+    const uint64_t key = std::hash<std::string_view>{}(vertexSource) * 31u + std::hash<std::string_view>{}(fragmentSource);
+    const auto [first, last] = sharedPrograms.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        SharedProgram& shared = it->second;
+        if (shared.vertexSource == vertexSource && shared.fragmentSource == fragmentSource) {
+            ++shared.references;
+            return makeHandle(shared.name);
+        }
+    }
     std::string message;
     const GLuint program = buildProgram(vertexSource, fragmentSource, &message);
     if (program == 0) {
@@ -379,12 +565,19 @@ uint64_t Gles3Backend::createProgram(std::string_view vertexSource,
         if (error) *error = std::move(message);
         return 0;
     }
+    sharedPrograms.emplace(key, SharedProgram{std::string(vertexSource), std::string(fragmentSource), program, 1});
     return makeHandle(program);
 }
 
 void Gles3Backend::releaseProgram(uint64_t program) {
     const GLuint name = glNameOf(program);
     if (name == 0 || name == defaultProgram) return;
+    for (auto it = sharedPrograms.begin(); it != sharedPrograms.end(); ++it) {
+        if (it->second.name != name) continue;
+        if (--it->second.references > 0) return;
+        sharedPrograms.erase(it);
+        break;
+    }
     auto found = programs.find(name);
     if (found == programs.end()) return;
     if (boundProgram == name) {
@@ -406,6 +599,10 @@ Gles3Backend::ProgramInfo& Gles3Backend::programFor(uint64_t handle) {
     return *programs.at(defaultProgram);
 }
 
+void Gles3Backend::forgetUniformValues(uint32_t program) {
+    if (auto found = programs.find(program); found != programs.end()) found->second->forgetValues();
+}
+
 uint64_t Gles3Backend::createTarget(Texture2D& colour, bool depthStencil) {
     const int width = colour.getPixelsWide();
     const int height = colour.getPixelsHigh();
@@ -416,6 +613,7 @@ uint64_t Gles3Backend::createTarget(Texture2D& colour, bool depthStencil) {
     }
     GLuint texture = textureFor(&colour);
     const bool newTexture = texture == 0;
+    clearErrors();
     if (newTexture) {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -440,12 +638,15 @@ uint64_t Gles3Backend::createTarget(Texture2D& colour, bool depthStencil) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   info.depthStencil);
     }
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const bool noMemory = outOfMemory(reportedTextureMemory, "render targets");
+    const GLenum status = noMemory ? GLenum(GL_OUT_OF_MEMORY) : glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        androidLog(LogPriority::Error, kLogTag,
-                   formatString("render target of %dx%d incomplete (status 0x%x)", width, height,
-                                static_cast<unsigned>(status)));
+        if (!noMemory) {
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("render target of %dx%d incomplete (status 0x%x)", width, height,
+                                    static_cast<unsigned>(status)));
+        }
         glDeleteFramebuffers(1, &framebuffer);
         if (info.depthStencil) glDeleteRenderbuffers(1, &info.depthStencil);
         if (newTexture) glDeleteTextures(1, &texture);
@@ -453,6 +654,8 @@ uint64_t Gles3Backend::createTarget(Texture2D& colour, bool depthStencil) {
         return 0;
     }
     if (newTexture) colour.setBackendHandle(makeHandle(texture));
+    colour.setGpuBytes(textureBytes(width, height, PixelFormat::RGBA8, false) +
+                       (info.depthStencil ? std::size_t(width) * std::size_t(height) * 4 : 0));
     targets.emplace(framebuffer, info);
     return makeHandle(framebuffer);
 }
@@ -486,18 +689,39 @@ void Gles3Backend::applyDepthTest(bool enabled) {
     boundDepthTest = enabled;
 }
 
+void Gles3Backend::bindElementBuffer(uint32_t buffer) {
+    if (boundElementBuffer == buffer) return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    boundElementBuffer = buffer;
+}
+
 void Gles3Backend::useProgram(ProgramInfo& program, const DrawBatch& batch) {
     if (!stateKnown || boundProgram != program.name) {
         glUseProgram(program.name);
         boundProgram = program.name;
     }
     if (program.mvpLocation >= 0) {
-        glUniformMatrix4fv(program.mvpLocation, 1, GL_FALSE, &batch.viewProjection[0][0]);
+        const glm::mat4 mvp = drawingToFrame && frameCorrected ? frameCorrection * batch.viewProjection
+                                                               : batch.viewProjection;
+        if (!program.mvpKnown || program.mvp != mvp) {
+            glUniformMatrix4fv(program.mvpLocation, 1, GL_FALSE, &mvp[0][0]);
+            program.mvp = mvp;
+            program.mvpKnown = true;
+        }
     }
     if (!batch.uniforms) return;
     for (const UniformValue& uniform : *batch.uniforms) {
-        const GLint where = program.location(uniform.name);
+        ProgramInfo::Slot& slot = program.slot(uniform);
+        const GLint where = slot.location;
         if (where < 0) continue;
+        const int count = std::clamp(uniform.components, 0, 16);
+        if (slot.valueKnown && slot.components == uniform.components &&
+            std::equal(uniform.values, uniform.values + count, slot.values)) {
+            continue;
+        }
+        slot.valueKnown = true;
+        slot.components = uniform.components;
+        std::copy(uniform.values, uniform.values + count, slot.values);
         switch (uniform.components) {
         case 1: glUniform1fv(where, 1, uniform.values); break;
         case 2: glUniform2fv(where, 1, uniform.values); break;
@@ -509,20 +733,26 @@ void Gles3Backend::useProgram(ProgramInfo& program, const DrawBatch& batch) {
     }
 }
 
-void Gles3Backend::stream(const DrawBatch& batch, std::size_t& vertexOffset,
+bool Gles3Backend::stream(const DrawBatch& batch, std::size_t& vertexOffset,
                           std::size_t& indexOffset) {
     // Append into the current buffer storage without waiting for the GPU; when a buffer
     // is full, orphan it (the driver hands out fresh storage while the old one drains)
     // and start again at its beginning.
-    auto append = [](GLenum kind, std::size_t& capacity, std::size_t& used, const void* data,
-                     std::size_t bytes) {
-        if (bytes > capacity) {
-            capacity = std::max(capacity * 2, bytes);
-            glBufferData(kind, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    bool fits = true;
+    auto append = [this, &fits](GLenum kind, std::size_t& capacity, std::size_t& used, const void* data,
+                                std::size_t bytes) -> std::size_t {
+        if (bytes > capacity || used + bytes > capacity) {
+            const std::size_t wanted = bytes > capacity ? std::max(capacity * 2, bytes) : capacity;
+            clearErrors();
+            glBufferData(kind, static_cast<GLsizeiptr>(wanted), nullptr, GL_STREAM_DRAW);
             used = 0;
-        } else if (used + bytes > capacity) {
-            glBufferData(kind, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-            used = 0;
+            if (outOfMemory(reportedBufferMemory, "vertex buffers")) {
+                // Nothing is known of the storage now: the next batch allocates again.
+                capacity = 0;
+                fits = false;
+                return 0;
+            }
+            capacity = wanted;
         }
         const std::size_t offset = used;
         void* mapped = glMapBufferRange(kind, static_cast<GLintptr>(offset),
@@ -544,27 +774,44 @@ void Gles3Backend::stream(const DrawBatch& batch, std::size_t& vertexOffset,
     };
     vertexOffset = append(GL_ARRAY_BUFFER, vertexCapacity, vertexUsed, batch.vertices,
                           batch.vertexCount * sizeof(Vertex));
+    if (!fits) return false;
+    if (batch.quadIndices) {
+        indexOffset = 0;
+        return true;
+    }
+    bindElementBuffer(indexBuffer);
     indexOffset = append(GL_ELEMENT_ARRAY_BUFFER, indexCapacity, indexUsed, batch.indices,
                          batch.indexCount * sizeof(uint16_t));
+    return fits;
 }
 
 void Gles3Backend::draw(const DrawBatch& batch) {
     if (!batch.vertices || !batch.indices || batch.vertexCount == 0 || batch.indexCount == 0) {
         return;
     }
-    assert(batch.vertexCount <= 65536 && "a batch addresses at most 65536 vertices");
+    assert(batch.vertexCount <= kMaxBatchVertices && "a batch addresses at most 65536 vertices");
 #ifndef NDEBUG
     for (std::size_t i = 0; i < batch.indexCount; ++i) {
         assert(batch.indices[i] < batch.vertexCount && "index past the batch's vertices");
     }
 #endif
+    if (batch.quadIndices && (batch.vertexCount % 4 != 0 || batch.indexCount != batch.vertexCount / 4 * 6)) {
+        assert(false && "a quad batch has six indices for every four vertices");
+        return;
+    }
 
     GLuint texture = whiteTexture;
     GLuint sampler = 0;
     if (batch.texture) {
         texture = textureFor(batch.texture);
         if (texture == 0) return;  // nothing to sample: skip quietly
-        sampler = samplerFor(batch.texture->getSampler());
+        SamplerSettings settings = batch.texture->getSampler();
+        if (batch.clampS) settings.wrapS = TextureWrap::Clamp;
+        if (batch.clampT) settings.wrapT = TextureWrap::Clamp;
+        if (settings.mipmaps != MipmapFilter::None && !batch.texture->hasMipmaps()) {
+            buildMipmaps(*batch.texture, texture);
+        }
+        sampler = samplerFor(settings);
     } else {
         sampler = samplerFor(SamplerSettings{TextureFilter::Nearest, TextureFilter::Nearest,
                                              TextureWrap::Clamp, TextureWrap::Clamp});
@@ -573,7 +820,6 @@ void Gles3Backend::draw(const DrawBatch& batch) {
     if (!stateKnown) {
         glDisable(GL_DITHER);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
         glEnable(GL_BLEND);
         glActiveTexture(GL_TEXTURE0);
@@ -604,7 +850,8 @@ void Gles3Backend::draw(const DrawBatch& batch) {
 
     std::size_t vertexOffset = 0;
     std::size_t indexOffset = 0;
-    stream(batch, vertexOffset, indexOffset);
+    if (!stream(batch, vertexOffset, indexOffset)) return;
+    bindElementBuffer(batch.quadIndices ? quadIndexBuffer : indexBuffer);
     const auto at = [vertexOffset](std::size_t field) {
         return reinterpret_cast<const void*>(vertexOffset + field);
     };

@@ -1,15 +1,20 @@
 // Gles3Backend: the render backend on OpenGL ES 3.0. It streams the renderer's batches
-// through one vertex and one index buffer, draws them with the standard sprite program
-// or a program built from the game's sources, uploads textures on first use, applies
-// each texture's sampler settings per draw, and renders into framebuffer objects for
-// render targets. It does not own a window: the frame (target 0) belongs to a GlSurface,
-// which the backend asks for the frame's framebuffer and size. It does not sort, batch
-// or count draws; the Renderer does.
+// through one vertex and one index buffer (quads use a static index buffer), draws them
+// with the standard sprite program or a program built from the game's sources (one GL
+// program per pair of sources, however many ask for it), uploads textures on first use
+// (single-channel ones as R8 read as premultiplied white; changed rows alone later),
+// makes mipmaps for textures whose sampler asks for them, applies each texture's sampler
+// settings per draw, and renders into framebuffer objects for render targets. Drawing
+// into the frame goes to the frame viewport (fractional edges kept exact by the
+// projection), scissored to it. An allocation the driver refuses (out of GPU memory)
+// leaves that texture or batch undrawn and is logged once. It does not own a window: the
+// frame (target 0) belongs to a GlSurface, which the backend asks for the frame's
+// framebuffer and size. It does not sort, batch or count draws; the Renderer does.
 //
 // Handles given out (textures, programs, targets) carry the backend's own serial number
 // in their high 32 bits, so a handle left over from an earlier backend (a texture cached
-// across a context change) is recognised as foreign: such a texture is uploaded again
-// from its CPU pixels, which are kept for that reason.
+// across a context change) is recognised as foreign: such a texture is uploaded again,
+// from its CPU pixels or, when those were dropped, from its file.
 //
 //   std::string reason;
 //   auto backend = engine::Gles3Backend::create(std::move(surface), &reason);
@@ -26,6 +31,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <glm/mat4x4.hpp>
 
 #include "engine/render/RenderBackend.h"
 #include "engine/render/gles3/GlSurface.h"
@@ -50,12 +57,14 @@ public:
 
     void bindTarget(uint64_t target) override;
     void clear(Color4F color, bool clearColor, bool clearDepthStencil) override;
+    void setFrameViewport(const Rect& pixels) override;
 
     void prepareTexture(Texture2D& texture) override;
     void releaseTexture(uint64_t handle) override;
 
     // A compile or link failure gives 0, the GL log (one line) in `error` and one log
-    // line under the tag "gles3".
+    // line under the tag "gles3". The same pair of sources gives the same handle (each
+    // call to be matched by one releaseProgram).
     uint64_t createProgram(std::string_view vertexSource, std::string_view fragmentSource,
                            std::string* error) override;
     void releaseProgram(uint64_t program) override;
@@ -91,8 +100,17 @@ public:
     // the moment to read a window's frame, whose buffer is undefined after the swap.
     void setBeforePresent(std::function<void()> hook) { beforePresent = std::move(hook); }
 
+    // GL programs alive (the standard one included).
+    std::size_t getProgramCount() const { return programs.size(); }
+
 private:
     struct ProgramInfo;
+    struct SharedProgram {
+        std::string vertexSource;
+        std::string fragmentSource;
+        uint32_t name = 0;
+        int references = 0;
+    };
     struct TargetInfo {
         uint32_t texture = 0;       // colour attachment (owned by the Texture2D's handle)
         uint32_t depthStencil = 0;  // renderbuffer, 0 when none
@@ -110,35 +128,59 @@ private:
     uint32_t buildProgram(std::string_view vertexSource, std::string_view fragmentSource,
                           std::string* error);
     ProgramInfo& programFor(uint64_t handle);
+    // The values last sent to a program's uniforms are no longer known (set elsewhere).
+    void forgetUniformValues(uint32_t program);
     void useProgram(ProgramInfo& program, const DrawBatch& batch);
     // Texture name to sample for `texture`, uploading when needed; 0 when it cannot be
     // drawn (a render target that has no storage in this backend).
     uint32_t textureFor(Texture2D* texture);
     uint32_t samplerFor(const SamplerSettings& settings);
+    // Uploads the rows of `texture` changed since its last upload (bound first).
+    void uploadChangedRows(Texture2D& texture, uint32_t name);
+    void buildMipmaps(Texture2D& texture, uint32_t name);
     void applyBlend(BlendFunc blend);
     void applyDepthTest(bool enabled);
-    // Copies the batch into the streaming buffers; returns the byte offsets used.
-    void stream(const DrawBatch& batch, std::size_t& vertexOffset, std::size_t& indexOffset);
+    void bindElementBuffer(uint32_t buffer);
+    // Copies the batch into the streaming buffers; returns the byte offsets used, or
+    // false when the driver could not give a buffer the room (out of memory).
+    bool stream(const DrawBatch& batch, std::size_t& vertexOffset, std::size_t& indexOffset);
+    // True (and one log line for `what`) when the driver ran out of memory since the
+    // last call to clearErrors.
+    bool outOfMemory(bool& reported, std::string_view what);
 
     std::unique_ptr<GlSurface> surface;
     uint32_t serial;  // distinguishes this backend's handles from another's
     std::unordered_map<uint32_t, std::unique_ptr<ProgramInfo>> programs;  // by GL name
+    std::unordered_multimap<uint64_t, SharedProgram> sharedPrograms;      // by hash of the sources
     uint32_t defaultProgram = 0;
     std::unordered_map<uint32_t, TargetInfo> targets;  // by framebuffer name
     uint32_t whiteTexture = 0;
-    std::array<uint32_t, 36> samplers{};  // by filter and wrap combination, made on demand
+    // By filter, wrap and mipmap combination, made on demand.
+    std::array<uint32_t, 2 * 2 * 3 * 3 * 3> samplers{};
     uint32_t vertexArray = 0;
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
+    uint32_t quadIndexBuffer = 0;  // 0, 1, 2, 2, 1, 3 for every quad of a full batch
+    uint32_t boundElementBuffer = 0;
     std::size_t vertexCapacity = 0;  // bytes
     std::size_t indexCapacity = 0;   // bytes
     std::size_t vertexUsed = 0;      // bytes written since the buffer was last orphaned
     std::size_t indexUsed = 0;
     int maxTextureSize = 0;
     std::unordered_set<std::string> reportedOversize;  // texture paths already logged
+    bool reportedTextureMemory = false;
+    bool reportedBufferMemory = false;
     float lineWidthRange[2] = {1.0f, 1.0f};
 
+    // The frame viewport as asked (frame pixels, bottom-left origin; empty: the whole
+    // frame), and the clip-space correction that puts its fractional edges where they
+    // belong inside the whole-pixel GL viewport.
+    Rect frameViewport;
+    bool frameCorrected = false;
+    glm::mat4 frameCorrection{1.0f};
+
     uint32_t currentFramebuffer = 0;
+    bool drawingToFrame = true;
     int targetWidth = 0;
     int targetHeight = 0;
     // Cached GL state; `stateKnown` false forces the next draw to set everything.

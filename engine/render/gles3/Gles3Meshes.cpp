@@ -178,9 +178,14 @@ void Gles3Backend::drawMesh(const MeshDraw& draw) {
 
     glUseProgram(programName);
     boundProgram = programName;
+    // Uniforms set here are not the ones the 2D path remembers for this program.
+    forgetUniformValues(programName);
+    // Into the frame, the viewport's fractional edges as for 2D draws.
+    const glm::mat4 viewProjection =
+        drawingToFrame && frameCorrected ? frameCorrection * draw.viewProjection : draw.viewProjection;
     if (program->model >= 0) glUniformMatrix4fv(program->model, 1, GL_FALSE, &draw.model[0][0]);
     if (program->viewProjection >= 0) {
-        glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &draw.viewProjection[0][0]);
+        glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
     }
     if (program->color >= 0) glUniform4fv(program->color, 1, draw.color);
     if (program->viewportSize >= 0) glUniform2f(program->viewportSize, float(targetWidth), float(targetHeight));
@@ -230,7 +235,7 @@ void Gles3Backend::drawMesh(const MeshDraw& draw) {
     }
     // Projections turn z over, so an unmirrored world keeps a negative determinant here;
     // a mirroring model or view turns the winding of every face on screen.
-    const float handedness = glm::determinant(glm::mat3(draw.viewProjection * draw.model));
+    const float handedness = glm::determinant(glm::mat3(viewProjection * draw.model));
     glFrontFace(handedness > 0.0f ? GL_CW : GL_CCW);
     if (state.depthTest) {
         glEnable(GL_DEPTH_TEST);

@@ -29,6 +29,7 @@ void NullBackend::endFrame() {
 
 void NullBackend::clear(Color4F, bool clearColor, bool clearDepthStencil) {
     if (clearColor || clearDepthStencil) ++clears;
+    if (clearDepthStencil) ++depthClears;
 }
 
 void NullBackend::prepareTexture(Texture2D& texture) {

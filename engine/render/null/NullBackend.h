@@ -22,6 +22,7 @@ public:
     void endFrame() override;
     void bindTarget(uint64_t target) override { currentTarget = target; }
     void clear(Color4F color, bool clearColor, bool clearDepthStencil) override;
+    void setFrameViewport(const Rect& pixels) override { frameViewport = pixels; }
 
     void prepareTexture(Texture2D& texture) override;
     void releaseTexture(uint64_t handle) override;
@@ -47,6 +48,8 @@ public:
     uint64_t getDrawCount() const { return draws; }
     uint64_t getVertexCount() const { return verticesDrawn; }
     uint64_t getClearCount() const { return clears; }
+    uint64_t getDepthClearCount() const { return depthClears; }
+    const Rect& getFrameViewport() const { return frameViewport; }
     uint64_t getUploadCount() const { return uploads; }
     uint64_t getMeshDrawCount() const { return meshDraws; }
     // The last mesh draw, with its joint palette copied.
@@ -67,6 +70,8 @@ private:
     uint64_t draws = 0;
     uint64_t verticesDrawn = 0;
     uint64_t clears = 0;
+    uint64_t depthClears = 0;
+    Rect frameViewport;
     uint64_t uploads = 0;
     uint64_t meshDraws = 0;
     MeshDraw lastMeshDraw;

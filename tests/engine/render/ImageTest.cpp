@@ -138,6 +138,64 @@ TEST(ImageDecode, BrokenInputGivesEmptyImageAndOneLogLineNamingTheFile) {
     }
 }
 
+// The header of `png` claiming `width` x `height`, its checksum fixed, padded with
+// `padding` bytes after the end: a small file that says it holds a huge image.
+std::vector<uint8_t> withClaimedSize(std::vector<uint8_t> png, uint32_t width, uint32_t height, std::size_t padding) {
+    auto put32 = [&png](std::size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) png[at + std::size_t(i)] = uint8_t(value >> (24 - 8 * i));
+    };
+    put32(16, width);
+    put32(20, height);
+    uint32_t crc = 0xffffffffu;  // over the chunk type and data: bytes 12..28
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    put32(29, ~crc);
+    png.resize(png.size() + padding, 0);
+    return png;
+}
+
+TEST(ImageDecode, RefusesImagesOverTheSizeLimitsFromTheHeaderNamingTheFile) {
+    const int savedSide = Image::getMaxSide();
+    const uint64_t savedBudget = Image::getPixelBudget();
+    Image::setMaxSide(0);
+    Image::setPixelBudget(0);
+    EXPECT_EQ(Image::getPixelBudget(), uint64_t{4096} * 4096) << "the default budget";
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int maxSide;
+        uint64_t budget;
+    };
+    const Case cases[] = {
+        // 16384 x 16384 in 1 MB: 1 GiB of pixels were it decoded.
+        {"huge.png", withClaimedSize(noisyPng(4), 16384, 16384, 1u << 20), 0, 0},
+        {"one-over.png", withClaimedSize(noisyPng(4), 4097, 4096, 70000), 0, 0},
+        {"over-budget.png", noisyPng(32), 0, 32 * 32 - 1},
+        {"over-gpu-side.png", noisyPng(32), 31, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image::setMaxSide(c.maxSide);
+        Image::setPixelBudget(c.budget);
+        LogCapture log;
+        const Image image = Image::decodePng(c.bytes.data(), c.bytes.size(), c.name);
+        EXPECT_TRUE(image.empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count(c.name), 1);
+        EXPECT_EQ(log.count("over the limit"), 1);
+    }
+    // At the limits it decodes.
+    Image::setMaxSide(32);
+    Image::setPixelBudget(32 * 32);
+    const std::vector<uint8_t> fits = noisyPng(32);
+    EXPECT_EQ(Image::decodePng(fits.data(), fits.size(), "fits.png").width, 32);
+    Image::setMaxSide(savedSide);
+    Image::setPixelBudget(savedBudget);
+}
+
 // Every prefix of a file is what a download or copy cut short leaves behind; none of them
 // may decode to a half-filled image or upset the decoder's error handling.
 TEST(ImageDecode, RejectsEveryTruncationOfAValidFile) {

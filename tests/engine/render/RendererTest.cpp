@@ -83,7 +83,7 @@ TEST_F(RendererTest, AlternatingTexturesBreakTheBatchEveryTime) {
 
 TEST_F(RendererTest, EveryPieceOfStateSeparatesBatches) {
     Ref<Texture2D> tex = texture();
-    const std::vector<UniformValue> uniformsA(1), uniformsB(1);
+    const std::vector<UniformValue> uniformsA{{"u_tint", 1, {0.25f}}}, uniformsB{{"u_tint", 1, {0.5f}}};
     QuadCommand base = quad(tex.get());
     QuadCommand otherProgram = base;
     otherProgram.program = 5;
@@ -105,6 +105,45 @@ TEST_F(RendererTest, EveryPieceOfStateSeparatesBatches) {
     std::vector<std::size_t> quadsPerDraw;
     for (const auto& d : rr.backend->draws) quadsPerDraw.push_back(d.vertices.size() / 4);
     EXPECT_EQ(quadsPerDraw, (std::vector<std::size_t>{2, 1, 2, 1, 1, 2, 1}));
+}
+
+TEST_F(RendererTest, UniformListsOfEqualValueBatchWhereverTheyLive) {
+    Ref<Texture2D> tex = texture();
+    // Each sprite has a list of its own; equal names and values are the same state.
+    std::vector<std::vector<UniformValue>> lists(6, std::vector<UniformValue>{{"u_tint", 2, {0.5f, 1.0f}}});
+    lists[3][0].values[1] = 0.75f;  // one differs by value
+    lists[4][0].name = "u_shade";   // one by name
+    frame([&](Renderer& r) {
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            QuadCommand q = quad(tex.get());
+            q.program = 5;
+            q.uniforms = &lists[i];
+            r.addQuad(q);
+        }
+    });
+    std::vector<std::size_t> quadsPerDraw;
+    for (const auto& d : rr.backend->draws) quadsPerDraw.push_back(d.vertices.size() / 4);
+    EXPECT_EQ(quadsPerDraw, (std::vector<std::size_t>{3, 1, 1, 1}));
+    ASSERT_EQ(rr.backend->draws.size(), 4u);
+    EXPECT_EQ(rr.backend->draws[0].uniforms, &lists[0]) << "the batch draws with its first command's list";
+}
+
+TEST_F(RendererTest, DepthIsClearedOnlyForPassesThatAskForIt) {
+    auto* backend = rr.backend;
+    frame([&](Renderer& r) { r.addQuad(quad(texture().get())); });
+    EXPECT_EQ(backend->getDepthClearCount(), 0u) << "a 2D frame clears colour alone";
+    EXPECT_EQ(rr.renderer->getLastFrameStats().depthClears, 0u);
+
+    frame([&](Renderer& r) {
+        r.addCustom([](Renderer& inner) {
+            inner.needDepth();
+            inner.needDepth();  // once per pass
+        });
+        r.beginPass(glm::mat4(1.0f), 2);
+        r.addCustom([](Renderer& inner) { inner.needDepth(); });
+    });
+    EXPECT_EQ(backend->getDepthClearCount(), 2u) << "one clear for each pass that draws with depth";
+    EXPECT_EQ(rr.renderer->getLastFrameStats().depthClears, 2u);
 }
 
 TEST_F(RendererTest, TrianglesMergeWithQuadsOfTheSameState) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Ref.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -55,6 +56,38 @@ void expectQuad(const Quad& actual, const Quad& expected) {
         EXPECT_NEAR(actual[i].u, expected[i].u, 1e-5f) << names[i];
         EXPECT_NEAR(actual[i].v, expected[i].v, 1e-5f) << names[i];
     }
+}
+
+TEST_F(SpriteTest, CornersFollowEveryMoveOfTheSpriteItsParentOrItsColourAndNothingElse) {
+    Ref<Node> parent(Node::create());
+    Sprite* s = Sprite::createWithTexture(makeTexture(4, 4));
+    parent->addChild(s);
+    s->setAnchorPoint(Vec2(0, 0));
+    auto leftX = [&]() { return drawnQuad(parent.get())[0].x; };
+    EXPECT_FLOAT_EQ(leftX(), 0.0f);
+    EXPECT_FLOAT_EQ(leftX(), 0.0f);  // unchanged: kept
+    parent->setPosition(10, 0);
+    EXPECT_FLOAT_EQ(leftX(), 10.0f) << "an ancestor moved";
+    s->setPosition(5, 0);
+    EXPECT_FLOAT_EQ(leftX(), 15.0f);
+    s->setFlippedX(true);
+    EXPECT_FLOAT_EQ(drawnQuad(parent.get())[0].u, 1.0f);
+    s->setOpacity(128);
+    {
+        RecordingRenderer rr;
+        drawTree(rr, parent.get());
+        ASSERT_EQ(rr.backend->draws.size(), 1u);
+        EXPECT_EQ(rr.backend->draws[0].vertices[0].a, 128);
+    }
+    // Drawn under another parent transform with no flag (a render texture's visit).
+    RecordingRenderer rr;
+    rr.renderer->beginFrame(64, 64, Color4F{});
+    rr.renderer->beginPass(glm::ortho(-4096.0f, 4096.0f, -4096.0f, 4096.0f, -4096.0f, 4096.0f), 1);
+    s->visit(*rr.renderer, glm::translate(glm::mat4(1.0f), glm::vec3(100.0f, 0.0f, 0.0f)), 0);
+    rr.renderer->endPass();
+    rr.renderer->endFrame();
+    ASSERT_EQ(rr.backend->draws.size(), 1u);
+    EXPECT_FLOAT_EQ(rr.backend->draws[0].vertices[0].x, 105.0f);
 }
 
 TEST_F(SpriteTest, EmptySpriteDrawsNothing) {
