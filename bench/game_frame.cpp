@@ -1,7 +1,9 @@
 // The game layer's running frame (Game::updateRunningGame) on a busy track: a long flat
 // level of one-tile blocks, so that some fifty blocks are live and one is placed and one
 // dropped every few frames, every fourth block carrying an obstacle and a coin out of the
-// runner's reach, and a runner whose shapes are tested against them all. No drawing.
+// runner's reach, and the run's own runner (its 3D body running, its dust trail, its tilt
+// and height) whose shapes are tested against them all. The body's animation and the dust
+// advance with the frame as the director would advance them. No drawing.
 // Reports µs per frame and heap allocations per frame, overall and in the quiet frames
 // that placed or dropped no block or object, activated no block (which starts a tint) and
 // read no level file (those should allocate nothing).
@@ -15,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/core/AutoreleasePool.h"
@@ -25,7 +28,7 @@
 #include "game/app/AppScene.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
-#include "game/objects/GameObject.h"
+#include "game/runner/GameRunner.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -56,21 +59,6 @@ std::string busyLevel(int blocks) {
     return xml + "</array></dict></plist>\n";
 }
 
-// The runner as far as the frame needs it: the shipped runner's shapes at x = 0.
-class BenchRunner : public GameObject {
-public:
-    static BenchRunner* create() {
-        auto* runner = new BenchRunner();
-        runner->init();
-        GameRunner::Parameters parameters = AppData::getInstance()->getRunnerParameters("indi");
-        runner->setupCollisions(parameters.collisions, parameters.bounds);
-        runner->autorelease();
-        return runner;
-    }
-    void update(float) override { updateCollisions(); }
-    using GameObject::update;
-};
-
 void BM_GameUpdateRunningGame(benchmark::State& state) {
     engine::setStderrLogging(false);
     const fs::path root = fs::temp_directory_path() / ("pebble-bench-game-" + std::to_string(::getpid()));
@@ -84,6 +72,13 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
     fs::create_directories(root / "settings");
     for (const char* settings : {"settings/obstacles.xml", "settings/pickups.xml", "settings/runners.xml"}) {
         if (!copyError) fs::copy_file(resources / settings, root / settings, fs::copy_options::overwrite_existing, copyError);
+    }
+    // The runner's body, animations and dust.
+    for (const char* folder : {"3d", "settings/particles"}) {
+        if (!copyError) {
+            fs::copy(resources / folder, root / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                     copyError);
+        }
     }
     if (copyError) {
         fs::remove_all(root);
@@ -107,10 +102,22 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
 
     engine::Ref<Game> game(Game::createGameLayer());
     scene->addChild(game.get(), 1);
-    game->setRunner(BenchRunner::create());
+    const GameRunner* runner = game->getRunner();
+    if (runner == nullptr || runner->getModel() == nullptr || runner->getRunningParticles() == nullptr) {
+        state.SkipWithError("the runner has no body or no dust: build pebble-resources first");
+        return;
+    }
     const float dt = 1.0f / 60.0f;
+    engine::ActionManager& actions = engine::ActionManager::getInstance();
+    engine::ParticleSystem* dust = runner->getRunningParticles();
+    // One frame of the run: the running game and the runner's animation and dust.
+    const auto frame = [&] {
+        actions.update(dt);
+        dust->update(dt);
+        game->updateRunningGame(dt);
+    };
     // Fill the track first: the first frames place three window widths of blocks.
-    for (int i = 0; i < 120; ++i) game->updateRunningGame(dt);
+    for (int i = 0; i < 120; ++i) frame();
     engine::AutoreleasePool::getInstance().drain();
 
     long long frames = 0;
@@ -124,7 +131,7 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
         const std::size_t objectsBefore = game->getObjects().size();
         const GameBlock* activeBefore = game->getActiveBlock();
         const long long before = bench::heapAllocations();
-        game->updateRunningGame(dt);
+        frame();
         const long long used = bench::heapAllocations() - before;
         ++frames;
         total += used;

@@ -47,6 +47,10 @@ struct ActionManager::Impl {
     bool updating = false;
     bool anyHoles = false;  // some entry has emptied slots to compact
     std::vector<Ref<Action>> parked;  // removed during an update, released after it
+    // Storage lent to each update's release step, so that a frame in which actions end
+    // allocates nothing.
+    std::vector<Ref<Action>> spareActions;
+    std::vector<Ref<Node>> spareNodes;
 
     TargetEntry* find(const Node* node) const {
         auto it = byTarget.find(node);
@@ -61,11 +65,10 @@ struct ActionManager::Impl {
         return action;
     }
 
-    // Removes whole entries that have no actions left; returns their node references so
-    // that the caller drops them when it is done.
-    std::vector<Ref<Node>> dropEmptyEntries() {
-        std::vector<Ref<Node>> nodes;
-        if (!anyHoles) return nodes;
+    // Removes whole entries that have no actions left; appends their node references to
+    // `nodes` so that the caller drops them when it is done.
+    void dropEmptyEntries(std::vector<Ref<Node>>& nodes) {
+        if (!anyHoles) return;
         anyHoles = false;
         auto keep = targets.begin();
         for (auto it = targets.begin(); it != targets.end(); ++it) {
@@ -83,7 +86,6 @@ struct ActionManager::Impl {
             ++keep;
         }
         targets.erase(keep, targets.end());
-        return nodes;
     }
 
     // After a removal outside an update: compact now and drop what was taken out.
@@ -92,7 +94,8 @@ struct ActionManager::Impl {
             for (auto& action : taken) parked.push_back(std::move(action));
             return;
         }
-        std::vector<Ref<Node>> nodes = dropEmptyEntries();
+        std::vector<Ref<Node>> nodes;
+        dropEmptyEntries(nodes);
         taken.clear();
         nodes.clear();
     }
@@ -242,11 +245,18 @@ void ActionManager::update(float dt) {
         }
     }
     s.updating = false;
-    std::vector<Ref<Node>> nodes = s.dropEmptyEntries();
-    std::vector<Ref<Action>> finished = std::move(s.parked);
-    s.parked = {};
+    // Released through local vectors: a destructor may call back into the manager. The
+    // storage goes back for the next update unless such a call has taken spares meanwhile.
+    std::vector<Ref<Node>> nodes;
+    nodes.swap(s.spareNodes);
+    s.dropEmptyEntries(nodes);
+    std::vector<Ref<Action>> finished;
+    finished.swap(s.parked);
+    s.parked.swap(s.spareActions);
     finished.clear();
     nodes.clear();
+    if (s.spareActions.capacity() == 0) s.spareActions.swap(finished);
+    if (s.spareNodes.capacity() == 0) s.spareNodes.swap(nodes);
 }
 
 }  // namespace engine

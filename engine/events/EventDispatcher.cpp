@@ -5,6 +5,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -236,7 +237,31 @@ void EventDispatcher::dispatchTouchEvent(EventTouch& event, Node* sceneRoot) {
 // --- Queue ---------------------------------------------------------------------------------
 
 void EventDispatcher::queueTouch(EventTouch::EventCode phase, int id, Vec2 designPoint) {
-    queue.push_back(Queued{phase, id, designPoint});
+    QueuedInput input;
+    input.phase = phase;
+    input.id = id;
+    input.point = designPoint;
+    queue.push_back(input);
+}
+
+void EventDispatcher::queueKey(KeyCode key, bool pressed) {
+    QueuedInput input;
+    input.kind = QueuedInput::Kind::Key;
+    input.key = key;
+    input.pressed = pressed;
+    queue.push_back(input);
+}
+
+void EventDispatcher::dispatchKeyboardEvent(EventKeyboard& event, Node* sceneRoot) {
+    if (!enabled) return;
+    const Ref<Node> keepRoot(sceneRoot);
+    for (const auto& listener : listenersInOrder(sceneRoot)) {
+        if (listener->getType() != EventListener::Type::Keyboard || !canHear(listener.get())) continue;
+        auto* keyboard = static_cast<EventListenerKeyboard*>(listener.get());
+        // Copied before the call: a callback may replace itself.
+        const auto callback = event.isPressed() ? keyboard->onKeyPressed : keyboard->onKeyReleased;
+        if (callback) callback(event.getKeyCode(), &event);
+    }
 }
 
 void EventDispatcher::dispatchQueued() { dispatchQueued(Director::getInstance().getRunningScene()); }
@@ -263,8 +288,12 @@ void EventDispatcher::endTouch(const Ref<Touch>& touch) {
 void EventDispatcher::dispatchQueued(Node* sceneRoot) {
     if (queue.empty()) return;
     // Input queued by a callback waits for the next frame.
-    std::vector<Queued> batch;
+    std::vector<QueuedInput> batch;
     batch.swap(queue);
+    if (dispatchObserver) {
+        const DispatchObserver observer = dispatchObserver;
+        for (const QueuedInput& input : batch) observer(input);
+    }
     const Ref<Node> keepRoot(sceneRoot);
 
     std::vector<Ref<Touch>> group;  // one phase, distinct fingers
@@ -281,7 +310,13 @@ void EventDispatcher::dispatchQueued(Node* sceneRoot) {
         return std::any_of(group.begin(), group.end(), [id](const Ref<Touch>& t) { return t->getId() == id; });
     };
 
-    for (const Queued& q : batch) {
+    for (const QueuedInput& q : batch) {
+        if (q.kind == QueuedInput::Kind::Key) {
+            flush();
+            EventKeyboard event(q.key, q.pressed);
+            dispatchKeyboardEvent(event, sceneRoot);
+            continue;
+        }
         if (!group.empty() && (q.phase != groupCode || inGroup(q.id))) flush();
         if (q.phase == EventTouch::EventCode::Began) {
             if (activeTouches.count(q.id) != 0) {

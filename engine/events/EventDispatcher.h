@@ -1,9 +1,10 @@
-// EventDispatcher: delivers touch input to listeners. Scene-graph listeners follow a node:
+// EventDispatcher: delivers touch and key input to listeners. Scene-graph listeners follow a node:
 // they hear only while that node is in the running scene, and the node drawn on top hears
 // first (the reverse of drawing order, local z-order included). Fixed-priority listeners
 // hear before them (priority < 0) or after them (priority > 0), lowest first. The host
-// queues raw touches as they arrive; the Director dispatches the queue at the start of
-// each frame, in arrival order. It does not do gestures, keyboards or mouse input.
+// queues raw touches and keys as they arrive; the Director dispatches the queue at the
+// start of each frame, in arrival order, and an observer may watch each queued input as
+// it is dispatched (what the host records). It does not do gestures or mouse input.
 //
 // Use: create a listener, set its callbacks, add it with a node or a priority; remove it
 // when its owner goes (a node's destruction removes the listeners that follow it). Adding
@@ -13,11 +14,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/events/EventKeyboard.h"
 #include "engine/events/EventListener.h"
 #include "engine/events/EventTouch.h"
 #include "engine/events/Touch.h"
@@ -29,6 +32,18 @@ class Node;
 
 class EventDispatcher {
 public:
+    // One raw input as queued: a touch of finger `id` at `point` (design units), or a key.
+    struct QueuedInput {
+        enum class Kind { Touch, Key };
+        Kind kind = Kind::Touch;
+        EventTouch::EventCode phase = EventTouch::EventCode::Began;
+        int id = 0;
+        Vec2 point;
+        KeyCode key = KeyCode::Back;
+        bool pressed = false;
+    };
+    using DispatchObserver = std::function<void(const QueuedInput&)>;
+
     EventDispatcher();
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -52,6 +67,8 @@ public:
     // --- Input -----------------------------------------------------------------------------
     // Queues one raw touch event for the next dispatchQueued(); `designPoint` in design units.
     void queueTouch(EventTouch::EventCode phase, int id, Vec2 designPoint);
+    // Queues a key going down (`pressed`) or coming up.
+    void queueKey(KeyCode key, bool pressed);
     std::size_t getQueuedCount() const { return queue.size(); }
     // Dispatches everything queued so far, over the Director's running scene.
     void dispatchQueued();
@@ -62,6 +79,12 @@ public:
     void dispatchQueued(Node* sceneRoot);
     // Delivers one event at once (the queue is bypassed; touch state is the caller's).
     void dispatchTouchEvent(EventTouch& event, Node* sceneRoot);
+    // Delivers a key event at once to every keyboard listener that can hear, in order.
+    void dispatchKeyboardEvent(EventKeyboard& event, Node* sceneRoot);
+    // Called with every queued input, in queue order, as dispatchQueued takes it (also
+    // a touch that is then dropped, and input a disabled dispatcher drops); empty stops
+    // it. Input cleared before its frame is not seen.
+    void setDispatchObserver(DispatchObserver observer) { dispatchObserver = std::move(observer); }
     // Drops queued input and forgets touches in progress, without telling anyone.
     void clearQueue();
     // Touches down right now.
@@ -75,12 +98,6 @@ private:
         Ref<EventListener> listener;
         uint64_t arrival;  // order of addition, for ties
     };
-    struct Queued {
-        EventTouch::EventCode phase;
-        int id;
-        Vec2 point;
-    };
-
     void add(EventListener* listener, Node* node, int priority);
     void unregister(EventListener* listener);
     std::vector<Ref<EventListener>> listenersInOrder(Node* sceneRoot) const;
@@ -95,7 +112,8 @@ private:
     uint64_t nextArrival = 0;
     bool enabled = true;
 
-    std::vector<Queued> queue;
+    std::vector<QueuedInput> queue;
+    DispatchObserver dispatchObserver;
     std::unordered_map<int, Ref<Touch>> activeTouches;  // by finger id
 };
 

@@ -1,7 +1,8 @@
 // EventListener: the base of the objects that receive input from the EventDispatcher. It
 // carries the kind of listener, an enabled switch and where it is registered (the node
 // whose place in the scene graph orders it, or a fixed priority). It is reference counted;
-// the dispatcher holds it while it is registered. The callbacks live in the subclasses.
+// the dispatcher holds it while it is registered. The callbacks live in the subclasses
+// (touch listeners, the keyboard listener).
 #pragma once
 
 #include "engine/core/RefCounted.h"
@@ -13,7 +14,7 @@ class Node;
 
 class EventListener : public RefCounted {
 public:
-    enum class Type { TouchOneByOne, TouchAllAtOnce };
+    enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard };
 
     Type getType() const { return type; }
     // A disabled listener stays registered and receives nothing.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/host/InputScript.h"
 #include "engine/host/NumberText.h"
 
 namespace engine::host {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int kMaxFrameSide = 16384;  // pixels; larger than any GL surface we can make
 constexpr int kMaxDpi = 10000;
-constexpr double kMaxDt = 1.0;  // seconds; longer frames break the game's physics
 
 std::optional<std::pair<int, int>> parseSize(std::string_view text) {
     const std::size_t x = text.find('x');
@@ -71,7 +71,7 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
         {"--dt", {"a frame time in seconds, above 0 and at most 1 (e.g. 0.016666668)",
                   [](HostOptions& o, std::string_view v) {
                       const auto dt = parseFinite(v);
-                      if (!dt || *dt <= 0.0 || *dt > kMaxDt) return false;
+                      if (!dt || *dt <= 0.0 || *dt > kMaxFrameTime) return false;
                       o.dt = static_cast<float>(*dt);
                       return o.dt > 0.0f;
                   }}},
@@ -100,6 +100,11 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
         {"--script", {"a script file",
                       [](HostOptions& o, std::string_view v) {
                           o.script = std::string(v);
+                          return !v.empty();
+                      }}},
+        {"--record", {"a file to record the input in",
+                      [](HostOptions& o, std::string_view v) {
+                          o.record = std::string(v);
                           return !v.empty();
                       }}},
         {"--log", {"a log file",
@@ -214,9 +219,12 @@ std::string usageText() {
                             FRAME tap X Y
                             FRAME swipe up|down|left|right [MS]
                             FRAME touch begin|move|end|cancel ID X Y
+                            FRAME key down|up NAME
+                            FRAME dt SECONDS
                             FRAME background | foreground
                             FRAME screenshot FILE | dump-tree FILE | quit
                           (X Y in design units, y up; '#' starts a comment)
+  --record FILE           write the run's input to FILE as a script, to play again
   --log FILE              also write every log line to FILE
   --screenshot FILE@FRAME write a PNG of frame FRAME (repeatable)
   --dump-tree FILE@FRAME  write the running scene as JSON after frame FRAME (repeatable)

@@ -35,6 +35,7 @@ struct HostOptions {
     LaunchOptions::Start start = LaunchOptions::Start::Splash;
     std::optional<std::string> script;      // input script file
     std::optional<std::string> log;         // file that receives every log line
+    std::optional<std::string> record;      // file that receives the run's input as a script
     std::vector<FileAtFrame> screenshots;
     std::vector<FileAtFrame> dumpTrees;
     bool autoplay = false;

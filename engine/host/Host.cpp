@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <unordered_map>
 
 #include "engine/app/Application.h"
 #include "engine/app/AudioEngine.h"
@@ -23,9 +22,11 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/host/FrameTimings.h"
 #include "engine/host/GameLibrary.h"
 #include "engine/host/HostInput.h"
+#include "engine/host/InputRecorder.h"
 #include "engine/host/InputScript.h"
 #include "engine/host/LogFile.h"
 #include "engine/host/ScriptPlayer.h"
@@ -33,6 +34,7 @@
 #include "engine/host/StopSignals.h"
 #include "engine/host/TextureMemoryReport.h"
 #include "engine/host/TreeDump.h"
+#include "engine/host/WindowInput.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/host/gl/Screenshot.h"
 #include "engine/host/gl/SdlWindowSurface.h"
@@ -95,23 +97,36 @@ bool chooseVideoDriver(std::string* reason) {
     return true;
 }
 
-class HostSession final : public ScriptTarget {
+// Two names for one file, so that writing one would lose the other (a recording over
+// the script it replays).
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+class HostSession final : public ScriptTarget, public WindowInputTarget {
 public:
     HostSession(const HostOptions& o, std::string binaryDir)
         : options(o), binaryDirectory(std::move(binaryDir)), startedAt(SteadyClock::now()) {}
 
     int run();
 
-    // ScriptTarget
+    // ScriptTarget and WindowInputTarget
     void touch(TouchPhase phase, int id, Vec2 designPoint) override {
         if (!queueWindowTouch(phase, id, designToWindow(designPoint))) warnNoViewOnce();
     }
+    void windowTouch(TouchPhase phase, int id, Vec2 framePixel) override {
+        if (!queueWindowTouch(phase, id, framePixel)) warnNoViewOnce();
+    }
+    void key(KeyCode code, bool pressed) override { Director::getInstance().getEventDispatcher().queueKey(code, pressed); }
     void enterBackground() override {
         inBackground = true;
+        if (recorder) recorder->lifecycle(currentFrame, true);
         application->applicationDidEnterBackground();
     }
     void enterForeground() override {
         inBackground = false;
+        if (recorder) recorder->lifecycle(currentFrame, false);
         application->applicationWillEnterForeground();
     }
     Vec2 swipeOrigin() override { return windowCentreInDesign(); }
@@ -120,11 +135,14 @@ private:
     int setUp();
     bool makeGraphics(int* exitCode);
     void loop();
-    float nextDeltaTime(SteadyClock::time_point frameStart);
+    int openRecording();
+    void startRecording();
+    void recordInput(const EventDispatcher::QueuedInput& input);
+    void finishRecording();
+    float nextDeltaTime(uint64_t frame, SteadyClock::time_point frameStart);
     void pumpWindowEvents();
     void handleWindowEvent(const SDL_WindowEvent& event);
-    Vec2 windowUnitsToPixels(float x, float y) const;
-    int fingerId(SDL_FingerID finger, bool allocate);
+    void refreshWindowGeometry();
     void refreshFrameSize();
     void takeScreenshots();
     void writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript);
@@ -141,7 +159,10 @@ private:
 
     std::unique_ptr<LogFile> logFile;
     std::optional<ScriptPlayer> script;
-    ManualClock simulatedClock;
+    std::unique_ptr<InputRecorder> recorder;
+    // The game's clock moves with the frames, headless by --dt and in a window by the
+    // measured frame time, so that a recorded run plays again to the same frames.
+    ManualClock frameClock;
     Application* application = nullptr;
     std::unique_ptr<Renderer> renderer;
     Gles3Backend* gles3 = nullptr;             // inside `renderer`, when drawing for real
@@ -153,8 +174,8 @@ private:
 
     bool quitRequested = false;
     bool inBackground = false;
-    bool mouseDown = false;
-    std::unordered_map<SDL_FingerID, int> fingers;  // SDL finger → touch id (1, 2, ...)
+    WindowInput windowInput;
+    uint64_t currentFrame = 1;  // the frame being prepared or run
     std::vector<ScheduledOutput> pendingScreenshots;  // written when this frame is presented
     bool framePresented = false;
     double screenshotMs = 0.0;  // spent writing this frame's screenshots
@@ -196,6 +217,7 @@ int HostSession::setUp() {
         }
         script.emplace(std::move(parsed.commands));
     }
+    if (const int code = openRecording(); code != 0) return code;
 
     FileUtils& files = FileUtils::getInstance();
     const std::string resources = options.resources.value_or(binaryDirectory + "/../Resources");
@@ -216,8 +238,8 @@ int HostSession::setUp() {
     random().setSeed(launch.seed);
     Device::setDPI(options.dpi);
 
-    // Headless time moves with the frames only, so that every run is the same.
-    if (options.headless) setClock(&simulatedClock);
+    // Time moves with the frames only, so that every run with the same input is the same.
+    setClock(&frameClock);
 
     std::string error;
     const std::string libraryPath = binaryDirectory + "/" + kGameLibraryName;
@@ -293,6 +315,7 @@ bool HostSession::makeGraphics(int* failureCode) {
         gles3 = gl.get();
         frameWidth = windowSurface->getFrameWidth();
         frameHeight = windowSurface->getFrameHeight();
+        refreshWindowGeometry();
         backend = std::move(gl);
     }
     if (gles3) {
@@ -306,8 +329,8 @@ bool HostSession::makeGraphics(int* failureCode) {
     return true;
 }
 
-float HostSession::nextDeltaTime(SteadyClock::time_point frameStart) {
-    if (options.headless) return options.dt;
+float HostSession::nextDeltaTime(uint64_t frame, SteadyClock::time_point frameStart) {
+    if (options.headless) return script ? script->frameTime(frame).value_or(options.dt) : options.dt;
     // A window's frame lasts from one frame's start to the next; the first one is taken
     // to last the frame interval.
     float dt = Director::getInstance().getAnimationInterval();
@@ -320,12 +343,18 @@ float HostSession::nextDeltaTime(SteadyClock::time_point frameStart) {
 void HostSession::loop() {
     Director& director = Director::getInstance();
     loopStarted = true;
+    startRecording();
     for (uint64_t frame = 1; !options.frames || frame <= *options.frames; ++frame) {
         framesRun = frame - 1;
+        currentFrame = frame;
         const SteadyClock::time_point frameStart = SteadyClock::now();
-        const float dt = nextDeltaTime(frameStart);
-        if (options.headless) simulatedClock.advanceSeconds(dt);
-        if (windowSurface) pumpWindowEvents();
+        const float dt = nextDeltaTime(frame, frameStart);
+        frameClock.advanceSeconds(dt);
+        if (recorder) recorder->frameTime(frame, dt);
+        if (windowSurface) {
+            windowInput.advance(frame, dt, *this);
+            pumpWindowEvents();
+        }
         if (const int signal = StopSignals::received()) {
             androidLog(LogPriority::Info, kTag,
                        std::string("stopped by ") + StopSignals::name(signal) + " after frame " + std::to_string(framesRun));
@@ -355,6 +384,7 @@ void HostSession::loop() {
         timings.record(millisecondsBetween(workStart, workEnd) - screenshotMs, drawn.drawCalls, drawn.vertices);
         if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd) - screenshotMs);
 
+        if (recorder) recorder->endFrame();
         writeOutputsAfterFrame(frame, fromScript);
         framesRun = frame;
         if (fromScript.quit) break;
@@ -445,32 +475,68 @@ void HostSession::warnNoViewOnce() {
     androidLog(LogPriority::Warn, kTag, "the game made no render view: input is dropped");
 }
 
-Vec2 HostSession::windowUnitsToPixels(float x, float y) const {
+int HostSession::openRecording() {
+    if (!options.record) return 0;
+    const std::string& path = *options.record;
+    for (const auto* other : {&options.script, &options.log}) {
+        if (*other && sameFile(path, **other)) {
+            sayError("the recording " + path + " would overwrite " + **other + ", which the run reads or writes");
+            return kUsageExitCode;
+        }
+    }
+    std::string error;
+    recorder = InputRecorder::open(path, &error);
+    if (!recorder) {
+        sayError("cannot create the recording " + path + ": " + error);
+        return kUsageExitCode;
+    }
+    return 0;
+}
+
+void HostSession::startRecording() {
+    if (!recorder) return;
+    std::string started = "pebble-hoppers input, recorded from a run with --size " + std::to_string(frameWidth) + "x" +
+                          std::to_string(frameHeight) + " --dpi " + std::to_string(options.dpi) + " --seed " +
+                          std::to_string(LaunchOptions::current().seed) + " --start " +
+                          std::string(LaunchOptions::startName(options.start));
+    if (options.autoplay) started += " --autoplay (its touches are below: replay without it)";
+    recorder->comment(started);
+    recorder->comment("replay: pebble-hoppers --headless with the same options and --script THIS-FILE");
+    Director::getInstance().getEventDispatcher().setDispatchObserver(
+        [this](const EventDispatcher::QueuedInput& input) { recordInput(input); });
+}
+
+void HostSession::recordInput(const EventDispatcher::QueuedInput& input) {
+    if (input.kind == EventDispatcher::QueuedInput::Kind::Key) {
+        recorder->key(currentFrame, input.key, input.pressed);
+        return;
+    }
+    TouchPhase phase = TouchPhase::Cancelled;
+    switch (input.phase) {
+        case EventTouch::EventCode::Began: phase = TouchPhase::Began; break;
+        case EventTouch::EventCode::Moved: phase = TouchPhase::Moved; break;
+        case EventTouch::EventCode::Ended: phase = TouchPhase::Ended; break;
+        case EventTouch::EventCode::Cancelled: phase = TouchPhase::Cancelled; break;
+    }
+    recorder->touch(currentFrame, phase, input.id, input.point);
+}
+
+void HostSession::finishRecording() {
+    if (!recorder) return;
+    Director::getInstance().getEventDispatcher().setDispatchObserver(nullptr);
+    if (loopStarted) recorder->comment("the run ended after frame " + std::to_string(framesRun));
+    if (const std::string failure = recorder->finish(); !failure.empty()) {
+        androidLog(LogPriority::Error, kTag, "cannot write the recording " + *options.record + ": " + failure);
+        exitCode = 1;
+    }
+    recorder.reset();
+}
+
+void HostSession::refreshWindowGeometry() {
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(windowSurface->getWindow(), &windowWidth, &windowHeight);
-    if (windowWidth <= 0 || windowHeight <= 0) return Vec2(x, y);
-    return Vec2(x * static_cast<float>(frameWidth) / static_cast<float>(windowWidth),
-                y * static_cast<float>(frameHeight) / static_cast<float>(windowHeight));
-}
-
-int HostSession::fingerId(SDL_FingerID finger, bool allocate) {
-    if (const auto it = fingers.find(finger); it != fingers.end()) return it->second;
-    if (!allocate) return -1;
-    // The mouse is touch 0; fingers take the lowest id that is free.
-    int id = 1;
-    for (bool taken = true; taken; ) {
-        taken = false;
-        for (const auto& [sdlFinger, used] : fingers) {
-            if (used == id) {
-                taken = true;
-                ++id;
-                break;
-            }
-        }
-    }
-    fingers.emplace(finger, id);
-    return id;
+    windowInput.setGeometry(windowWidth, windowHeight, frameWidth, frameHeight);
 }
 
 void HostSession::refreshFrameSize() {
@@ -480,6 +546,7 @@ void HostSession::refreshFrameSize() {
     if (width <= 0 || height <= 0 || (width == frameWidth && height == frameHeight)) return;
     frameWidth = width;
     frameHeight = height;
+    refreshWindowGeometry();
     if (GLView* view = Director::getInstance().getOpenGLView()) {
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     }
@@ -499,6 +566,7 @@ void HostSession::handleWindowEvent(const SDL_WindowEvent& event) {
             }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            refreshWindowGeometry();
             refreshFrameSize();
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -519,39 +587,8 @@ void HostSession::pumpWindowEvents() {
             case SDL_WINDOWEVENT:
                 handleWindowEvent(event.window);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-                mouseDown = true;
-                queueWindowTouch(TouchPhase::Began, 0, windowUnitsToPixels(event.button.x, event.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-                queueWindowTouch(TouchPhase::Moved, 0, windowUnitsToPixels(event.motion.x, event.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown) {
-                    break;
-                }
-                mouseDown = false;
-                queueWindowTouch(TouchPhase::Ended, 0, windowUnitsToPixels(event.button.x, event.button.y));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                const bool down = event.type == SDL_FINGERDOWN;
-                const int id = fingerId(event.tfinger.fingerId, down);
-                if (id < 0) break;
-                // Finger positions are fractions of the window.
-                const Vec2 pixel(event.tfinger.x * static_cast<float>(frameWidth),
-                                 event.tfinger.y * static_cast<float>(frameHeight));
-                const TouchPhase phase = down ? TouchPhase::Began
-                                         : event.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                                      : TouchPhase::Moved;
-                queueWindowTouch(phase, id, pixel);
-                if (phase == TouchPhase::Ended) fingers.erase(event.tfinger.fingerId);
-                break;
-            }
             default:
+                windowInput.handle(event, currentFrame, *this);
                 break;
         }
     }
@@ -559,6 +596,7 @@ void HostSession::pumpWindowEvents() {
 
 void HostSession::tearDown() {
     warnUnwrittenOutputs();
+    finishRecording();
     if (options.stats) {
         std::fputs(timings.report().c_str(), stdout);
         std::fputs(textureMemoryReport(TextureCache::getMemoryUsage()).c_str(), stdout);

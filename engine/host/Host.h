@@ -2,9 +2,11 @@
 // resource and writable directories, seed, density, launch options), reads the input
 // script, loads the game library and calls its entry, makes the GL surface and renderer
 // (a window, headless EGL, or the null backend when no EGL display can be had), runs
-// launch, then drives the Director frame by frame: a simulated clock and fixed dt
-// headless, measured time in a window; window events and script commands become touches
-// and lifecycle calls; screenshots and tree dumps are written after their frames.
+// launch, then drives the Director frame by frame, the game's clock moving with the
+// frames: a fixed dt headless (or the script's), measured time in a window; window
+// events and script commands become touches, keys and lifecycle calls; screenshots and
+// tree dumps are written after their frames; with --record, the input the dispatcher
+// took each frame is written as a script that plays the run again.
 // It does not know the game beyond the library entry and the Application callbacks.
 #pragma once
 

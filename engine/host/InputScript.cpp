@@ -49,12 +49,14 @@ public:
         if (name == "tap") return parseTap();
         if (name == "swipe") return parseSwipe();
         if (name == "touch") return parseTouch();
+        if (name == "key") return parseKey();
+        if (name == "dt") return parseFrameTime();
         if (name == "background") return simple(ScriptCommand::Kind::Background);
         if (name == "foreground") return simple(ScriptCommand::Kind::Foreground);
         if (name == "quit") return simple(ScriptCommand::Kind::Quit);
         if (name == "screenshot") return parseFile(ScriptCommand::Kind::Screenshot);
         if (name == "dump-tree") return parseFile(ScriptCommand::Kind::DumpTree);
-        return "expected tap, swipe, touch, background, foreground, screenshot, dump-tree or quit, got " +
+        return "expected tap, swipe, touch, key, dt, background, foreground, screenshot, dump-tree or quit, got " +
                quoted(name);
     }
 
@@ -135,6 +137,28 @@ private:
         if (!id || *id > kMaxTouchId) return "expected a touch id from 0 to 1000, got " + quoted(words[3]);
         command.touchId = static_cast<int>(*id);
         return point(4, form);
+    }
+
+    std::string parseKey() {
+        command.kind = ScriptCommand::Kind::Key;
+        if (auto e = expectCount(4, "'FRAME key down|up NAME'"); !e.empty()) return e;
+        if (words[2] != "down" && words[2] != "up") return "expected down or up after 'key', got " + quoted(words[2]);
+        command.pressed = words[2] == "down";
+        const auto key = keyCodeFromName(words[3]);
+        if (!key) return "expected a key name (back, enter, space, arrow-up, a, 0, ...), got " + quoted(words[3]);
+        command.key = *key;
+        return "";
+    }
+
+    std::string parseFrameTime() {
+        command.kind = ScriptCommand::Kind::FrameTime;
+        if (auto e = expectCount(3, "'FRAME dt SECONDS'"); !e.empty()) return e;
+        const auto seconds = parseFinite(words[2]);
+        if (!seconds || *seconds <= 0.0 || *seconds > kMaxFrameTime || static_cast<float>(*seconds) <= 0.0f) {
+            return "expected a frame time in seconds (above 0, at most 1), got " + quoted(words[2]);
+        }
+        command.seconds = static_cast<float>(*seconds);
+        return "";
     }
 
     std::string parseFile(ScriptCommand::Kind kind) {

@@ -3,6 +3,8 @@
 //   FRAME tap X Y                         touch begins at FRAME, ends at FRAME+1
 //   FRAME swipe up|down|left|right [MS]   200 units from the window centre, MS ms (100)
 //   FRAME touch begin|move|end|cancel ID X Y
+//   FRAME key down|up NAME                a key (engine/events/KeyCode.h names)
+//   FRAME dt SECONDS                      frame time from FRAME on (headless runs)
 //   FRAME background | foreground
 //   FRAME screenshot FILE | dump-tree FILE | quit
 // Coordinates are design units with y up; frames count from 1. A line that cannot be
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/events/KeyCode.h"
 
 namespace engine::host {
 
@@ -23,7 +26,7 @@ enum class SwipeDirection { Up, Down, Left, Right };
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct ScriptCommand {
-    enum class Kind { Tap, Swipe, Touch, Background, Foreground, Screenshot, DumpTree, Quit };
+    enum class Kind { Tap, Swipe, Touch, Key, FrameTime, Background, Foreground, Screenshot, DumpTree, Quit };
 
     Kind kind = Kind::Quit;
     uint64_t frame = 0;  // 1 = the first frame after launch
@@ -33,7 +36,10 @@ struct ScriptCommand {
     float durationMs = 100.0f;  // swipe
     TouchPhase phase = TouchPhase::Began;
     int touchId = 0;
-    std::string file;  // screenshot and dump-tree
+    KeyCode key = KeyCode::Back;
+    bool pressed = false;  // key: down
+    float seconds = 0.0f;  // dt
+    std::string file;      // screenshot and dump-tree
 };
 
 struct ScriptParseResult {
@@ -43,6 +49,10 @@ struct ScriptParseResult {
 };
 
 ScriptParseResult parseInputScript(std::string_view text);
+
+// Longest frame time a script or the command line may set, seconds: longer frames break
+// the game's physics.
+inline constexpr double kMaxFrameTime = 1.0;
 
 // Reads and parses a file; a file that cannot be read, is not a regular file (a FIFO, a
 // device) or is larger than 16 MiB is an error too.

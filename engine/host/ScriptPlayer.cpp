@@ -1,6 +1,7 @@
 #include "engine/host/ScriptPlayer.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine::host {
 
@@ -19,9 +20,20 @@ Vec2 swipeVector(SwipeDirection direction) {
 ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> scriptCommands) : commands(std::move(scriptCommands)) {
     std::stable_sort(commands.begin(), commands.end(),
                      [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+    for (const ScriptCommand& c : commands) {
+        if (c.kind == ScriptCommand::Kind::FrameTime) frameTimes.emplace_back(c.frame, c.seconds);
+    }
 }
 
 bool ScriptPlayer::finished() const { return next >= commands.size() && gestures.empty(); }
+
+std::optional<float> ScriptPlayer::frameTime(uint64_t frame) const {
+    // The last of several in one frame wins, as it comes last in the file.
+    const auto after = std::upper_bound(frameTimes.begin(), frameTimes.end(), frame,
+                                        [](uint64_t f, const std::pair<uint64_t, float>& t) { return f < t.first; });
+    if (after == frameTimes.begin()) return std::nullopt;
+    return std::prev(after)->second;
+}
 
 std::vector<const ScriptCommand*> ScriptPlayer::unplayedOutputs() const {
     std::vector<const ScriptCommand*> outputs;
@@ -36,51 +48,23 @@ std::vector<const ScriptCommand*> ScriptPlayer::unplayedOutputs() const {
 
 int ScriptPlayer::freeId() const {
     for (int id = 0;; ++id) {
-        const bool inGesture = std::any_of(gestures.begin(), gestures.end(), [&](const Gesture& g) { return g.id == id; });
         const bool inRaw = std::find(rawTouchesDown.begin(), rawTouchesDown.end(), id) != rawTouchesDown.end();
-        if (!inGesture && !inRaw) return id;
-    }
-}
-
-void ScriptPlayer::advanceGestures(uint64_t frame, float dt, ScriptTarget& target) {
-    for (auto it = gestures.begin(); it != gestures.end();) {
-        Gesture& g = *it;
-        if (g.beganAt >= frame) {
-            ++it;
-            continue;
-        }
-        g.elapsedMs += static_cast<double>(dt) * 1000.0;
-        if (g.durationMs > 0.0 && g.elapsedMs < g.durationMs) {
-            const float t = static_cast<float>(g.elapsedMs / g.durationMs);
-            target.touch(TouchPhase::Moved, g.id, g.from + (g.to - g.from) * t);
-            ++it;
-            continue;
-        }
-        if (g.durationMs > 0.0) target.touch(TouchPhase::Moved, g.id, g.to);
-        target.touch(TouchPhase::Ended, g.id, g.to);
-        it = gestures.erase(it);
+        if (!gestures.holds(id) && !inRaw) return id;
     }
 }
 
 AfterFrame ScriptPlayer::beforeFrame(uint64_t frame, float dt, ScriptTarget& target) {
     // Gestures already under way move first: their time has passed since the last frame.
-    advanceGestures(frame, dt, target);
+    gestures.advance(frame, dt, target);
     AfterFrame after;
     while (next < commands.size() && commands[next].frame <= frame) {
         const ScriptCommand& c = commands[next++];
         if (c.frame < frame) continue;  // frames are played in turn; an earlier one is past
         switch (c.kind) {
-            case ScriptCommand::Kind::Tap: {
-                const Gesture tap{freeId(), c.point, c.point, 0.0, 0.0, frame};
-                gestures.push_back(tap);
-                target.touch(TouchPhase::Began, tap.id, tap.from);
-                break;
-            }
+            case ScriptCommand::Kind::Tap: gestures.tap(frame, freeId(), c.point, target); break;
             case ScriptCommand::Kind::Swipe: {
                 const Vec2 origin = target.swipeOrigin();
-                const Gesture swipe{freeId(), origin, origin + swipeVector(c.direction), c.durationMs, 0.0, frame};
-                gestures.push_back(swipe);
-                target.touch(TouchPhase::Began, swipe.id, swipe.from);
+                gestures.swipe(frame, freeId(), origin, origin + swipeVector(c.direction), c.durationMs, target);
                 break;
             }
             case ScriptCommand::Kind::Touch: {
@@ -94,6 +78,8 @@ AfterFrame ScriptPlayer::beforeFrame(uint64_t frame, float dt, ScriptTarget& tar
                 }
                 break;
             }
+            case ScriptCommand::Kind::Key: target.key(c.key, c.pressed); break;
+            case ScriptCommand::Kind::FrameTime: break;  // read through frameTime()
             case ScriptCommand::Kind::Background: target.enterBackground(); break;
             case ScriptCommand::Kind::Foreground: target.enterForeground(); break;
             case ScriptCommand::Kind::Screenshot: after.screenshots.push_back(c.file); break;

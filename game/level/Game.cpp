@@ -68,6 +68,7 @@ Game::~Game() {
     // A newer game layer may already have taken the pointer over.
     if (AppData::getInstance()->game == this) AppData::getInstance()->game = nullptr;
     if (touchListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(touchListener.get());
+    if (backKeyListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(backKeyListener.get());
     if (camera) camera->removeFromParent();
 }
 
@@ -85,6 +86,13 @@ void Game::setup() {
         onTouchesCancelled(touches, event);
     };
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener.get(),
+                                                                                                 this);
+    // The phone's back key (Escape on a desktop) leaves the run as "STOP DEMO" does.
+    backKeyListener.reset(engine::EventListenerKeyboard::create());
+    backKeyListener->onKeyReleased = [this](engine::KeyCode key, engine::EventKeyboard*) {
+        if (key == engine::KeyCode::Back) exitDemo(this);
+    };
+    engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(backKeyListener.get(),
                                                                                                  this);
 
     background = GameBg::createGameBg(kLayout);
@@ -160,6 +168,7 @@ void Game::gameStart() {
     targetSpeedFactor = 1.0f;
     speedFactor = 1.0f;
     velocity = baseVelocity * speedFactor;
+    setRunner(GameRunner::createGameRunner(kRunnerId));
     trackNode->setPositionY(-getActiveBlockY());
 }
 
@@ -199,8 +208,12 @@ void Game::updateRunningGame(float dt) {
         }
     }
 
-    // The runner keeps to the active block and places its shapes.
-    if (runner != nullptr) runner->update(dt);
+    // The runner tilts with the world and the active block's slope, keeps to the block's
+    // height and places its shapes.
+    if (runner != nullptr) {
+        runner->setEnviromentAngle(-environmentNode->getRotation() * kDegreesToRadians, activeBlock);
+        runner->update(dt);
+    }
     checkCollisions();
     populateLevel();
     updateEnviromentLocation();
@@ -286,7 +299,7 @@ void Game::pickedUpItem(GameObject* object) {
     if (auto* pickup = dynamic_cast<GamePickup*>(object)) pickup->isPickedUp();
 }
 
-void Game::setRunner(GameObject* body) {
+void Game::setRunner(GameRunner* body) {
     if (runner == body) return;
     if (runner != nullptr) runner->removeFromParent();
     runner = body;
@@ -358,6 +371,7 @@ float Game::getOutputLimit() { return -1.5f * winSize().width; }
 void Game::gameOver() {
     if (gameState != kStateRunning) return;
     gameState = kStateOver;
+    if (runner != nullptr) runner->setAnimation(GameRunner::kDeathAnimation, false);
     // At the menu's origin, the centre of the window; "STOP DEMO" stays.
     if (RoundButton* over = createExitButton("GAME OVER"); over != nullptr && menu != nullptr) {
         menu->addChild(over);

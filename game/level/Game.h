@@ -7,7 +7,8 @@
 // the run, a pickup is collected) and removes those that have finished. It turns touches
 // into swipes on the active block and keeps the hint messages, scrolls the scenery with
 // the world's velocity, and offers "STOP DEMO" (and "GAME OVER" once the run has ended),
-// which lead back to a new start page, once. It also holds the level settings
+// which lead back to a new start page, once; the back key (Escape on a desktop) leads
+// there as "STOP DEMO" does. It also holds the level settings
 // (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw scenery,
 // the runner, objects or buttons of its own: those are separate pieces that it drives.
 #pragma once
@@ -20,6 +21,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/DrawNode.h"
@@ -32,6 +34,7 @@
 #include "game/level/GameMessage.h"
 #include "game/level/GestureRecognizer.h"
 #include "game/objects/GameObject.h"
+#include "game/runner/GameRunner.h"
 
 class RoundButton;
 
@@ -103,6 +106,8 @@ public:
     static constexpr int kStateOver = 3;
     // Largest height difference (pixels) at which the runner still steps onto a block.
     static constexpr float kMaxGap = 5.0f;
+    // Definition id of the run's runner in "settings/runners.xml".
+    static constexpr const char* kRunnerId = "indi";
     // Share of the distance to the runner that the track's height closes each frame.
     static constexpr float kFollowRate = 0.1f;
 
@@ -146,24 +151,28 @@ public:
     void scaleEnviroment(float scale, float seconds);
     void rotateEnviroment(float degrees, float seconds);
     // Height of the active block under the runner; H × 0.5 without a runner or block.
+    // The runner stands at it every frame.
     float getActiveBlockY() const;
     engine::Vec2 getCameraPosition() const;
     float getCameraScale() const;
     static float getOutputLimit();
-    // The track's height follows the runner by kFollowRate of the distance a frame.
+    // The track's height follows the runner by kFollowRate of the distance a frame, so the
+    // runner settles at the environment's height (H × 0.3 on screen).
     void updateEnviromentLocation();
     void updateCamera() {}
     // With collision drawing on, draws every object's and the runner's placed shapes in
     // the track's space (redrawn each frame by the debug node); otherwise nothing.
     void drawTest();
+    // The run ends (only while running): the runner falls, once.
     void gameOver();
     // The demo's exit, from either button: back to a new start page, once.
     void exitDemo(engine::Node* sender);
 
-    // The runner whose shapes are tested against the objects, added to the runner layer
-    // in place of any earlier one; null takes it away. Not owning: the layer holds it.
-    void setRunner(GameObject* body);
-    GameObject* getRunner() const { return runner; }
+    // The runner that stands on the active block and whose shapes are tested against the
+    // objects, added to the runner layer in place of any earlier one (gameStart makes the
+    // run's own); null takes it away. Not owning: the layer holds it.
+    void setRunner(GameRunner* body);
+    GameRunner* getRunner() const { return runner; }
 
     // Messages.
     void addMessage(std::string text);
@@ -232,12 +241,13 @@ private:
     engine::Sprite* runnerLayer = nullptr;
     engine::Sprite* blockLayer = nullptr;
     engine::Layer* objectLayer = nullptr;
-    GameObject* runner = nullptr;  // not owning: runnerLayer holds it
+    GameRunner* runner = nullptr;  // not owning: runnerLayer holds it
     engine::Vec2 velocity;       // pixels per second
     engine::Vec2 baseVelocity;   // the level's speed, x only
     float speedFactor = 1.0f;
     float targetSpeedFactor = 1.0f;
     engine::Ref<engine::EventListenerTouchAllAtOnce> touchListener;
+    engine::Ref<engine::EventListenerKeyboard> backKeyListener;  // the back key leaves the run
     std::map<int, int64_t> touchStartTimes;  // touch id → start, milliseconds
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons

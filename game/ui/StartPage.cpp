@@ -54,6 +54,18 @@ void StartPage::setup() {
     outline = Outline3D::createOutline3D();
     if (outline != nullptr) addChild(outline);
 
+    // Above its outline, below the buttons.
+    headModel = GameObject3D::createGameObject3D("spy");
+    if (headModel != nullptr) {
+        headModel->setScale(kModelScale);
+        headModel->setPosition(win.width * kModelX, win.height * kModelY);
+        headModel->addComponent(GameObject3D::kHeadAttachment, "3d/human/models/head/h-exp3.c3b", GameObject3D::kSkinTag);
+        headModel->setAnimation(kIdleAnimation, true);
+        headModel->setObjTexture("male_white");
+        headModel->setRotation3D(glm::vec3(0.0f, kModelTurnY, 0.0f));
+        addChild(headModel);
+    }
+
     const engine::MenuItem::Callback callback = [this](engine::Node* sender) { btnPress(sender); };
     if (menu != nullptr) addChild(menu);
 
@@ -77,6 +89,11 @@ void StartPage::setup() {
     }
 
     sizeDidChange();
+    scheduleUpdate();
+}
+
+void StartPage::update(float /*dt*/) {
+    if (outline != nullptr && headModel != nullptr) outline->drawWith(headModel);
 }
 
 void StartPage::btnPress(engine::Node* sender) {

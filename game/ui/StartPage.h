@@ -1,5 +1,5 @@
-// StartPage: the menu page between the splash and a run: a blue background, the outline
-// sprite for the idling character, a "PLAY DEMO" button in the middle of the screen and
+// StartPage: the menu page between the splash and a run: a blue background, the idling 3D
+// character on the right with its outline redrawn every frame, a "PLAY DEMO" button in the middle of the screen and
 // the world button ("World 1:Forest" with its progress bar) at the bottom centre. A press
 // on either button makes the page leave and a game layer start, once: presses while the
 // page is leaving are ignored.
@@ -10,6 +10,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/Outline3D.h"
 #include "game/ui/RoundButton.h"
+#include "game/runner/GameObject3D.h"
 #include "game/ui/WorldButton.h"
 
 class StartPage : public Interface {
@@ -20,6 +21,13 @@ public:
     static constexpr int kTagWorldSelect = 3;     // logs, then starts the game
     static constexpr int kTagLevelSelection = 4;  // logs only (no such button yet)
     static constexpr engine::Color4B kBackgroundColor{45, 100, 220, 255};
+    // The character: its scale, its place as shares of the window, turned half towards
+    // the viewer and to the left, idling.
+    static constexpr float kModelScale = 4.0f;
+    static constexpr float kModelX = 0.75f;
+    static constexpr float kModelY = 0.35f;
+    static constexpr float kModelTurnY = -45.0f;
+    static constexpr int kIdleAnimation = 2;
 
     // The page (autoreleased), or null when it cannot be made.
     static StartPage* createStartPage();
@@ -32,6 +40,8 @@ public:
     void requestStartGame();
     // Places the buttons relative to the menu, whose origin is the window centre.
     void sizeDidChange();
+    // Redraws the character's outline.
+    void update(float dt) override;
 
     // The page is shown without switching anything on when it has come in.
     void layerWillAppear() override {}
@@ -41,6 +51,7 @@ public:
     RoundButton* getPlayButton() const { return playButton; }
     WorldButton* getWorldButton() const { return worldButton; }
     Outline3D* getOutline() const { return outline; }
+    GameObject3D* getHeadModel() const { return headModel; }
     bool isLeaving() const { return leaving; }
 
     std::string_view getTypeName() const override { return "StartPage"; }
@@ -56,5 +67,6 @@ private:
     RoundButton* playButton = nullptr;
     engine::MenuItem* cornerButtonRight = nullptr;  // bottom-right slot, no button yet
     Outline3D* outline = nullptr;
+    GameObject3D* headModel = nullptr;  // the idling character
     bool leaving = false;  // a press has started the game
 };

@@ -160,6 +160,119 @@ TEST_F(HostRun, TheSameSeedGivesTheSameRun) {
     EXPECT_EQ(first, readFile(dir / "second.json"));
 }
 
+// The tree without the built-in player's node: a recording of an --autoplay run holds
+// the player's touches and is played again without it.
+nlohmann::json withoutAutoPlayer(nlohmann::json node) {
+    nlohmann::json kept = nlohmann::json::array();
+    for (nlohmann::json& child : node["children"]) {
+        if (child["type"] != "AutoPlayer") kept.push_back(withoutAutoPlayer(std::move(child)));
+    }
+    node["children"] = std::move(kept);
+    return node;
+}
+
+TEST_F(HostRun, ARecordedRunPlaysAgainToTheSameTree) {
+    // Taps, swipes, a raw touch, keys (the back key leaves the run at frame 301) and the
+    // lifecycle, at a frame time of its own.
+    std::ofstream(dir / "input.txt") << "5 key down a\n6 key up a\n20 swipe up\n40 swipe down 50\n60 tap 960 540\n"
+                                        "70 touch begin 7 100.5 200.25\n72 touch move 7 100.5 420\n"
+                                        "73 touch end 7 100.5 420\n90 background\n95 swipe up\n99 foreground\n"
+                                        "300 key down back\n301 key up back\n";
+    ASSERT_EQ(run("--headless --size 320x180 --seed 11 --dt 0.02 --start game --frames 420 --script input.txt "
+                  "--record played.script --dump-tree first.json@420"),
+              0)
+        << stderrText;
+    const std::string recorded = readFile(dir / "played.script");
+    for (const char* line : {"\n1 dt 0.019999999552965164\n", "\n5 key down a\n", "\n20 touch begin 0 960 540\n",
+                             "\n70 touch begin 7 100.5 200.25\n", "\n90 background\n", "\n99 foreground\n",
+                             "\n99 touch begin 0 960 540\n", "\n301 key up back\n",
+                             "\n# the run ended after frame 420\n"}) {
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+    }
+    // The swipe made in the background reaches the game with the foreground.
+    EXPECT_EQ(recorded.find(" 95 touch"), std::string::npos) << recorded;
+    const std::string first = readFile(dir / "first.json");
+    EXPECT_NE(first.find("\"type\":\"StartPage\""), std::string::npos) << "the back key left the run";
+
+    // Without --dt: the recording carries its frame time.
+    ASSERT_EQ(run("--headless --size 320x180 --seed 11 --start game --frames 420 --script played.script "
+                  "--dump-tree second.json@420"),
+              0)
+        << stderrText;
+    EXPECT_EQ(readFile(dir / "second.json"), first);
+}
+
+TEST_F(HostRun, ARecordedAutoplayRunPlaysAgainWithoutThePlayer) {
+    ASSERT_EQ(run("--headless --size 160x90 --autoplay --frames 1300 --record auto.script --dump-tree "
+                  "played.json@1300"),
+              0)
+        << stderrText;
+    const std::string recorded = readFile(dir / "auto.script");
+    // The play button's tap and the swipes, from the player's finger.
+    EXPECT_NE(recorded.find(" touch begin 90 "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(" touch end 90 960 740\n"), std::string::npos) << recorded;
+    ASSERT_EQ(run("--headless --size 160x90 --frames 1300 --script auto.script --dump-tree replayed.json@1300"), 0)
+        << stderrText;
+    const nlohmann::json played = nlohmann::json::parse(readFile(dir / "played.json"));
+    const nlohmann::json replayed = nlohmann::json::parse(readFile(dir / "replayed.json"));
+    ASSERT_NE(played.dump().find("\"type\":\"Game\""), std::string::npos) << "the player did not start a run";
+    EXPECT_EQ(withoutAutoPlayer(played), replayed);
+}
+
+// Same seed, same script: the same tree and the same picture, byte for byte, frame by
+// frame, with the runner's animation and its dust (particles from the seeded generator)
+// in them.
+TEST_F(HostRun, TheSameSeedAndScriptGiveTheSameBytes) {
+    std::ofstream(dir / "input.txt") << "250 swipe up\n330 swipe down\n420 tap 960 540\n";
+    for (const char* copy : {"a", "b"}) {
+        fs::create_directories(dir / copy);
+        std::string outputs;
+        for (const char* frame : {"300", "900"}) {
+            outputs += " --dump-tree " + std::string(copy) + "/tree-" + frame + ".json@" + frame + " --screenshot " + copy +
+                       "/shot-" + frame + ".png@" + frame;
+        }
+        ASSERT_EQ(run("--headless --size 320x180 --seed 5 --autoplay --frames 900 --script input.txt" + outputs), 0)
+            << stderrText;
+    }
+    const bool drawn = stderrText.find("null backend") == std::string::npos;
+    for (const char* name : {"tree-300.json", "tree-900.json", "shot-300.png", "shot-900.png"}) {
+        SCOPED_TRACE(name);
+        if (!drawn && std::string(name).ends_with(".png")) continue;
+        const std::string first = readFile(dir / "a" / name);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(first == readFile(dir / "b" / name)) << "the runs differ";
+    }
+    const std::string tree = readFile(dir / "a" / "tree-900.json");
+    EXPECT_NE(tree.find("\"animation\":\"3d/human/animations/run.c3b\""), std::string::npos) << "no running runner";
+    const std::size_t dust = tree.find("\"type\":\"ParticleSystem\"");
+    ASSERT_NE(dust, std::string::npos);
+    const std::size_t live = tree.find("\"particles\":", dust);
+    ASSERT_NE(live, std::string::npos);
+    EXPECT_NE(tree[live + 12], '0') << "no live particles: " << tree.substr(dust, 400);
+}
+
+TEST_F(HostRun, ARecordingThatWouldOverwriteTheRunsOwnFilesOrCannotBeWrittenIsRefused) {
+    const std::string script = "1 tap 5 5\n";
+    std::ofstream(dir / "input.txt") << script;
+    fs::create_symlink("input.txt", dir / "link.txt");
+    for (const char* record : {"input.txt", "./link.txt", "run.log"}) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(run("--headless --frames 2 --script input.txt --log run.log --record " + std::string(record)), 2);
+        EXPECT_NE(stderrText.find("would overwrite"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find("D/main"), std::string::npos) << "refused before the game starts";
+    }
+    EXPECT_EQ(readFile(dir / "input.txt"), script);
+
+    EXPECT_EQ(run("--headless --frames 2 --record no-dir/x.script"), 2);
+    EXPECT_NE(stderrText.find("cannot create the recording no-dir/x.script: No such file or directory"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_EQ(run("--headless --frames 2 --script input.txt --record /dev/full"), 1);
+    EXPECT_NE(stderrText.find("E/host: cannot write the recording /dev/full: No space left on device"),
+              std::string::npos)
+        << stderrText;
+}
+
 TEST_F(HostRun, ScriptQuitEndsTheRunEarly) {
     std::ofstream(dir / "input.txt") << "2 quit\n3 dump-tree late.json\n";
     ASSERT_EQ(run("--headless --frames 10 --script input.txt --stats"), 0) << stderrText;

@@ -34,11 +34,14 @@ TEST(InputScript, ReadsEveryCommandForm) {
         "33 touch cancel 4 0 0\n"
         "40 background\n"
         "41 foreground\n"
+        "42 key down back\n"
+        "43 key up arrow-up\n"
+        "44 dt 0.02\n"
         "50 screenshot out/shot.png\n"
         "50 dump-tree tree.json\n"
         "60 quit\n");
     ASSERT_TRUE(r.ok()) << r.error;
-    ASSERT_EQ(r.commands.size(), 12u);
+    ASSERT_EQ(r.commands.size(), 15u);
     const auto& c = r.commands;
     EXPECT_EQ(c[0].kind, Kind::Tap);
     EXPECT_EQ(c[0].frame, 10u);
@@ -58,11 +61,18 @@ TEST(InputScript, ReadsEveryCommandForm) {
     EXPECT_EQ(c[6].phase, TouchPhase::Cancelled);
     EXPECT_EQ(c[7].kind, Kind::Background);
     EXPECT_EQ(c[8].kind, Kind::Foreground);
-    EXPECT_EQ(c[9].kind, Kind::Screenshot);
-    EXPECT_EQ(c[9].file, "out/shot.png");
-    EXPECT_EQ(c[10].kind, Kind::DumpTree);
-    EXPECT_EQ(c[10].file, "tree.json");
-    EXPECT_EQ(c[11].kind, Kind::Quit);
+    EXPECT_EQ(c[9].kind, Kind::Key);
+    EXPECT_EQ(c[9].key, engine::KeyCode::Back);
+    EXPECT_TRUE(c[9].pressed);
+    EXPECT_EQ(c[10].key, engine::KeyCode::ArrowUp);
+    EXPECT_FALSE(c[10].pressed);
+    EXPECT_EQ(c[11].kind, Kind::FrameTime);
+    EXPECT_EQ(c[11].seconds, 0.02f);
+    EXPECT_EQ(c[12].kind, Kind::Screenshot);
+    EXPECT_EQ(c[12].file, "out/shot.png");
+    EXPECT_EQ(c[13].kind, Kind::DumpTree);
+    EXPECT_EQ(c[13].file, "tree.json");
+    EXPECT_EQ(c[14].kind, Kind::Quit);
 }
 
 TEST(InputScript, CommandsAreOrderedByFrameKeepingFileOrderWithinAFrame) {
@@ -93,7 +103,15 @@ TEST(InputScript, BadLinesNameTheirLineAndWhatWasExpected) {
         {"# ok\n0 quit", "2: expected a frame number (1 or more), got '0'"},
         {"-4 quit", "1: expected a frame number"},
         {"7", "1: expected a command after the frame number"},
-        {"1 quit\n\n3 jump", "3: expected tap, swipe, touch, background, foreground, screenshot, dump-tree or quit, got 'jump'"},
+        {"1 quit\n\n3 jump",
+         "3: expected tap, swipe, touch, key, dt, background, foreground, screenshot, dump-tree or quit, got 'jump'"},
+        {"1 key down", "1: expected 'FRAME key down|up NAME'"},
+        {"1 key press back", "1: expected down or up after 'key', got 'press'"},
+        {"1 key down escape", "1: expected a key name (back, enter, space, arrow-up, a, 0, ...), got 'escape'"},
+        {"1 dt", "1: expected 'FRAME dt SECONDS'"},
+        {"1 dt 0", "1: expected a frame time in seconds (above 0, at most 1), got '0'"},
+        {"1 dt 1.5", "1: expected a frame time in seconds"},
+        {"1 dt 1e-50", "1: expected a frame time in seconds"},
         {"1 tap 5", "1: expected 'FRAME tap X Y'"},
         {"1 tap 5 6 7", "1: unexpected words after 'FRAME tap X Y'"},
         {"1 tap five 6", "1: expected design coordinates X Y in 'FRAME tap X Y', got 'five' '6'"},

@@ -30,6 +30,9 @@ public:
         static const char* names[] = {"began", "moved", "ended", "cancelled"};
         events.push_back({frame, std::string(names[static_cast<int>(phase)]) + " " + std::to_string(id), point});
     }
+    void key(engine::KeyCode key, bool pressed) override {
+        events.push_back({frame, std::string(pressed ? "key down " : "key up ") + std::string(engine::keyCodeName(key)), {}});
+    }
     void enterBackground() override { events.push_back({frame, "background", {}}); }
     void enterForeground() override { events.push_back({frame, "foreground", {}}); }
     Vec2 swipeOrigin() override { return {960, 540}; }
@@ -117,17 +120,38 @@ TEST(ScriptPlayer, OverlappingGesturesTakeDifferentIds) {
     EXPECT_EQ(atFrame2, (std::vector<std::string>{"began 0", "began 1", "began 1", "began 2"}));
 }
 
-TEST(ScriptPlayer, LifecycleCallsKeepFileOrderAndOutputsComeAfterTheFrame) {
+TEST(ScriptPlayer, LifecycleCallsAndKeysKeepFileOrderAndOutputsComeAfterTheFrame) {
     std::vector<AfterFrame> after;
-    const auto events = play("2 background\n2 foreground\n3 screenshot a.png\n3 dump-tree t.json\n3 screenshot b.png\n4 quit\n", 4,
-                             &after);
-    ASSERT_EQ(events.size(), 2u);
+    const auto events = play("2 background\n2 key down back\n2 foreground\n3 key up back\n3 screenshot a.png\n"
+                             "3 dump-tree t.json\n3 screenshot b.png\n4 quit\n",
+                             4, &after);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].what, "background");
-    EXPECT_EQ(events[1].what, "foreground");
+    EXPECT_EQ(events[1].what, "key down back");
+    EXPECT_EQ(events[2].what, "foreground");
+    EXPECT_EQ(events[3].what, "key up back");
+    EXPECT_EQ(events[3].frame, 3u);
     EXPECT_EQ(after[2].screenshots, (std::vector<std::string>{"a.png", "b.png"}));
     EXPECT_EQ(after[2].dumpTrees, (std::vector<std::string>{"t.json"}));
     EXPECT_FALSE(after[2].quit);
     EXPECT_TRUE(after[3].quit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptPlayer, FrameTimesHoldFromTheirFrameUntilTheNextOne) {
+    const auto parsed = parseInputScript("5 dt 0.02\n9 dt 0.5\n9 dt 0.03\n1 tap 1 1\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const ScriptPlayer player(parsed.commands);
+    EXPECT_FALSE(player.frameTime(1).has_value());
+    EXPECT_FALSE(player.frameTime(4).has_value());
+    EXPECT_EQ(player.frameTime(5), 0.02f);
+    EXPECT_EQ(player.frameTime(8), 0.02f);
+    // Two in one frame: the later line wins.
+    EXPECT_EQ(player.frameTime(9), 0.03f);
+    EXPECT_EQ(player.frameTime(1000000), 0.03f);
 }
 
 }  // namespace

@@ -145,6 +145,20 @@ TEST_F(NodeTransform, ThreeDimensionalRotationFollowsTheRightHand) {
     expectNear(n->convertToWorldSpace({1, 0}), {0, -1});
 }
 
+// A model turned about the vertical axis showed its sides far too thin: a uniform scale
+// left z at 1, flattening the model's depth.
+TEST_F(NodeTransform, UniformScaleScalesDepthTooAndTwoAxisScaleLeavesIt) {
+    Ref<Node> n = makeNode({0, 0});
+    n->setScale(3.0f);
+    EXPECT_FLOAT_EQ(n->getScaleZ(), 3.0f);
+    n->setRotation3D({0.0f, 90.0f, 0.0f});
+    const glm::vec4 p = n->getNodeToParentTransform() * glm::vec4(0, 0, 1, 1);
+    EXPECT_NEAR(p.x, 3.0f, 1e-5f);
+
+    n->setScale(2.0f, 4.0f);
+    EXPECT_FLOAT_EQ(n->getScaleZ(), 3.0f);
+}
+
 TEST_F(NodeTransform, PositionZTranslatesAlongZ) {
     Ref<Node> n = makeNode({1, 2});
     n->setPositionZ(-7.0f);

@@ -123,4 +123,31 @@ TEST_F(GameExitTest, ATapOnStopDemoThroughTheMenuLeaves) {
     EXPECT_EQ(game->getTouchCount(), 0u);
 }
 
+// The phone's back key, Escape on a desktop, goes the way "STOP DEMO" goes, when it
+// comes up; other keys leave the run alone.
+TEST_F(GameExitTest, TheBackKeyLeavesAsStopDemoDoes) {
+    Game* game = startGame();
+    ASSERT_NE(game, nullptr);
+    engine::Ref<Game> keep(game);
+    stepFrames(31);
+    engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
+    for (const engine::KeyCode other : {engine::KeyCode::Enter, engine::KeyCode::ArrowUp, engine::KeyCode::Menu}) {
+        dispatcher.queueKey(other, true);
+        dispatcher.queueKey(other, false);
+    }
+    dispatcher.queueKey(engine::KeyCode::Back, true);
+    stepFrames(1);
+    EXPECT_EQ(startPages(), 0);
+    EXPECT_TRUE(game->getCanExit());
+    dispatcher.queueKey(engine::KeyCode::Back, false);
+    stepFrames(1);
+    EXPECT_EQ(startPages(), 1);
+    EXPECT_FALSE(game->getCanExit());
+    // Once: a second press during the out-animation makes no second page.
+    dispatcher.queueKey(engine::KeyCode::Back, true);
+    dispatcher.queueKey(engine::KeyCode::Back, false);
+    stepFrames(1);
+    EXPECT_EQ(startPages(), 1);
+}
+
 }  // namespace

@@ -88,6 +88,7 @@ TEST_F(GameObjectsTest, ObjectsMoveWithTheTrackAndGoOnceBehindTheOutputLimit) {
                    BlockSpec(40)});
     Game* game = startGame();
     ASSERT_NE(game, nullptr);
+    game->setRunner(nullptr);  // nothing ends the run
     stepFrames(1);
     ASSERT_EQ(game->getObjects().size(), 2u) << "an unknown id still gives an object";
     engine::Ref<GameObject> rock(game->getObjects()[0].get());
@@ -96,7 +97,9 @@ TEST_F(GameObjectsTest, ObjectsMoveWithTheTrackAndGoOnceBehindTheOutputLimit) {
     stepFrames(10);
     EXPECT_NEAR(rock->getPositionX() - block->getPositionX(), offset, 1e-2f);
     // Until x passes -2880 (1.5 window widths behind the runner) the rock stays.
-    while (rock->getPositionX() >= Game::getOutputLimit() + kStep) stepFrames(1);
+    while (rock->getPositionX() >= Game::getOutputLimit() + kStep && game->getGameState() == Game::kStateRunning) {
+        stepFrames(1);
+    }
     EXPECT_EQ(rock->getParent(), game->getObjectLayer());
     stepFrames(2);
     EXPECT_EQ(rock->getState(), ObjectState::Finished);
@@ -108,6 +111,7 @@ TEST_F(GameObjectsTest, WithoutARunnerNothingIsTouched) {
     writeLevel(1, {BlockSpec(8).object("obstacle", "rock", 0.3f, 0.0f), BlockSpec(8)});
     Game* game = startGame();
     ASSERT_NE(game, nullptr);
+    game->setRunner(nullptr);
     stepFrames(200);
     EXPECT_EQ(game->getGameState(), Game::kStateRunning);
 }

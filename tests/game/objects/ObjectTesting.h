@@ -91,9 +91,9 @@ public:
     }
 };
 
-// The runner as far as collisions go: at x = 0 on the active block, with the shapes of
-// the runner definition `id`, following the block's height every frame as the runner does.
-class StandInRunner : public GameObject {
+// The runner without its body: the shapes of the runner definition `id`, at x = 0 on
+// the active block, following the block's height and tilt as the runner does.
+class StandInRunner : public GameRunner {
 public:
     static StandInRunner* create(const std::string& id = "indi") {
         auto* runner = new StandInRunner();
@@ -106,11 +106,6 @@ public:
         runner->autorelease();
         return runner;
     }
-    void update(float /*dt*/) override {
-        if (Game* game = AppData::getInstance()->game) setPositionY(game->getActiveBlockY());
-        updateCollisions();
-    }
-    using GameObject::update;
     std::string_view getTypeName() const override { return "StandInRunner"; }
 };
 
