@@ -14,6 +14,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
+#include "engine/core/ZipArchive.h"
 
 namespace engine {
 
@@ -170,6 +171,8 @@ FileRead FileUtils::readRegularFile(const std::string& path, std::size_t maxByte
 
 FileUtils::FileUtils() : writablePath(defaultWritablePath()) {}
 
+FileUtils::~FileUtils() = default;
+
 FileUtils& FileUtils::getInstance() {
     static FileUtils instance;
     return instance;
@@ -177,6 +180,10 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::setResourceRoot(std::string path) {
     resourceRoot = path.empty() ? std::string(".") : std::move(path);
+    rootArchive.reset();
+    std::error_code ec;
+    // A file as the root is an archive; one that cannot be opened leaves no root files.
+    if (fs::is_regular_file(resourceRoot, ec)) rootArchive = ZipArchive::open(resourceRoot);
     clearCache();
 }
 
@@ -224,23 +231,30 @@ bool FileUtils::isSafeRelativeName(std::string_view name) {
 std::string FileUtils::resolve(const std::string& name) const {
     const fs::path root(resourceRoot);
     const std::vector<fs::path> bases = trustedBases(resourceRoot, writablePath, searchPaths);
+    const auto onDisk = [&bases](const fs::path& candidate) {
+        return isTrustedFile(candidate, bases) ? candidate.lexically_normal().string() : std::string();
+    };
+    // Relative places lie under the root: inside the archive when the root is one.
+    const auto underRoot = [&](const fs::path& relative) {
+        if (!rootArchive) return onDisk(root / relative);
+        const std::string entry = relative.generic_string();
+        return rootArchive->hasFile(entry) ? rootArchive->fullPathOf(entry) : std::string();
+    };
 
-    std::vector<fs::path> candidates;
-    candidates.reserve(searchPaths.size() + 1);
     for (const std::string& searchPath : searchPaths) {
         const fs::path base(searchPath);
-        candidates.push_back(base.is_absolute() ? base / name : root / base / name);
+        std::string found = base.is_absolute() ? onDisk(base / name) : underRoot(base / name);
+        if (!found.empty()) return found;
     }
-    candidates.push_back(root / name);
-
-    for (const fs::path& candidate : candidates) {
-        if (isTrustedFile(candidate, bases)) return candidate.lexically_normal().string();
-    }
-    return std::string();
+    return underRoot(name);
 }
 
 std::string FileUtils::fullPathBesideFile(std::string_view name, std::string_view resolvedFile) const {
     if (resolvedFile.empty() || !isSafeRelativeName(name)) return std::string();
+    if (const auto entry = rootArchive ? rootArchive->entryOf(resolvedFile) : std::nullopt) {
+        const std::string beside = (fs::path(*entry).parent_path() / normalizeSeparators(name)).generic_string();
+        return rootArchive->hasFile(beside) ? rootArchive->fullPathOf(beside) : std::string();
+    }
     const fs::path candidate = fs::path(resolvedFile).parent_path() / normalizeSeparators(name);
     if (!isTrustedFile(candidate, trustedBases(resourceRoot, writablePath, searchPaths))) {
         return std::string();
@@ -259,6 +273,21 @@ std::string FileUtils::fullPathForFilename(std::string_view name) const {
 
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
 
+FileRead FileUtils::readFullPath(const std::string& fullPath, std::size_t maxBytes) const {
+    const auto entry = rootArchive ? rootArchive->entryOf(fullPath) : std::nullopt;
+    if (!entry) return readRegularFile(fullPath, maxBytes);
+    FileRead result;
+    if (auto contents = rootArchive->read(*entry, maxBytes, &result.problem)) {
+        result.status = FileRead::Status::Ok;
+        result.contents = std::move(*contents);
+    } else if (!rootArchive->hasFile(*entry)) {
+        result.problem = "does not exist";
+    } else {
+        result.status = FileRead::Status::Unreadable;
+    }
+    return result;
+}
+
 void FileUtils::reportFileProblem(std::string_view name, std::string_view problem) const {
     if (!reportedFiles.emplace(name).second) return;
     androidLog(LogPriority::Warn, "engine", std::string(name) + ": " + std::string(problem));
@@ -267,7 +296,7 @@ void FileUtils::reportFileProblem(std::string_view name, std::string_view proble
 std::string FileUtils::readResource(std::string_view name, std::size_t maxBytes) const {
     const std::string path = fullPathForFilename(name);
     if (path.empty()) return std::string();
-    FileRead read = readRegularFile(path, maxBytes);
+    FileRead read = readFullPath(path, maxBytes);
     if (!read.ok()) reportFileProblem(name, read.problem);
     return std::move(read.contents);
 }
@@ -284,7 +313,7 @@ PropertyListRead FileUtils::readPropertyList(std::string_view name) const {
     const std::string path = fullPathForFilename(name);
     if (path.empty()) return result;
     result.found = true;
-    const FileRead read = readRegularFile(path, kMaxTextBytes);
+    const FileRead read = readFullPath(path, kMaxTextBytes);
     if (!read.ok()) {
         result.problem = read.problem;
         return result;

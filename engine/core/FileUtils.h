@@ -8,12 +8,19 @@
 // or a runaway file cannot hang the game or fill its memory; such a file reads as empty
 // and is reported once, by name, in the log. What is wrong inside a file that could be
 // read (XML that does not parse, a missing key) is for the reader of its contents to say.
+//
+// The resource root is a folder or a zip archive (a phone's package ships its assets in
+// one). With an archive, the root and the relative search paths are looked up inside it
+// under the same rules and limits; absolute search paths and the writable directory stay
+// folders. A file in the archive has the full path "<archive>/<entry>". An archive that
+// cannot be opened is logged once and behaves like an empty folder.
 #pragma once
 
 #include "engine/core/Value.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,7 +29,7 @@
 
 namespace engine {
 
-// The outcome of reading one file from disk.
+// The outcome of reading one file from disk or from the resource archive.
 struct FileRead {
     enum class Status { Ok, Missing, NotRegular, TooLarge, Unreadable };
     Status status = Status::Missing;
@@ -37,6 +44,8 @@ struct PropertyListRead {
     bool found = false;   // a file of that name exists (and is not refused)
     std::string problem;  // why a file that was found gave no root; empty otherwise
 };
+
+class ZipArchive;
 
 class FileUtils {
 public:
@@ -77,6 +86,10 @@ public:
     // its limit (text kMaxTextBytes, data kMaxDataBytes). A file that exists but cannot be
     // read is logged once by name; a missing one is the caller's to report.
     std::string getStringFromFile(std::string_view name) const;
+    // Reads the file at a full path this class returned (fullPathForFilename,
+    // fullPathBesideFile): an entry of the resource archive or a regular file on disk, at
+    // most `maxBytes`. Logs nothing: the caller says what the file was for.
+    FileRead readFullPath(const std::string& fullPath, std::size_t maxBytes) const;
     std::vector<uint8_t> getDataFromFile(std::string_view name) const;
     // The root of a property list (read as text); empty when the file is missing, cannot
     // be read, does not parse or has a root of the other kind.
@@ -101,6 +114,7 @@ public:
 
 private:
     FileUtils();
+    ~FileUtils();
     void clearCache() {
         fullPathCache.clear();
         reportedFiles.clear();
@@ -112,6 +126,7 @@ private:
     std::string resolve(const std::string& name) const;
 
     std::string resourceRoot = ".";
+    std::unique_ptr<ZipArchive> rootArchive;  // when the resource root is an archive file
     std::vector<std::string> searchPaths;
     std::string writablePath;
     // Resolved names; only hits are kept, so a file that appears later is still found.

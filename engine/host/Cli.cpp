@@ -80,7 +80,7 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
                         o.seed = parseUnsigned(v);
                         return o.seed.has_value();
                     }}},
-        {"--resources", {"a directory",
+        {"--resources", {"a directory or a zip archive",
                          [](HostOptions& o, std::string_view v) {
                              o.resources = std::string(v);
                              return !v.empty();
@@ -210,7 +210,8 @@ std::string usageText() {
   --frames N              run N frames, then quit
   --dt SECONDS            frame time of a headless run (0.016666668)
   --seed N                seed of the random generator
-  --resources DIR         resource root (<bin>/../Resources)
+  --resources DIR|ARCHIVE.zip
+                          resource root, a folder or a zip archive (<bin>/../Resources)
   --writable DIR          writable directory (~/.local/share/pebbleHoppers)
   --start splash|start|game
                           start through the splash, on the start page or straight

@@ -30,7 +30,7 @@ struct HostOptions {
     std::optional<uint64_t> frames;         // run this many frames, then quit
     float dt = 1.0f / 60.0f;                // headless frame time, seconds (0.016666668)
     std::optional<uint64_t> seed;           // engine::random() seed
-    std::optional<std::string> resources;   // resource root; default <bin>/../Resources
+    std::optional<std::string> resources;   // resource root, folder or zip; default <bin>/../Resources
     std::optional<std::string> writable;    // writable directory
     LaunchOptions::Start start = LaunchOptions::Start::Splash;
     std::optional<std::string> script;      // input script file

@@ -222,8 +222,9 @@ int HostSession::setUp() {
     FileUtils& files = FileUtils::getInstance();
     const std::string resources = options.resources.value_or(binaryDirectory + "/../Resources");
     std::error_code ec;
-    if (!std::filesystem::is_directory(resources, ec)) {
-        androidLog(LogPriority::Warn, kTag, "resource directory " + resources + " does not exist");
+    // A folder or a zip archive; anything else runs with no resource files at all.
+    if (!std::filesystem::is_directory(resources, ec) && !std::filesystem::is_regular_file(resources, ec)) {
+        androidLog(LogPriority::Warn, kTag, "resource directory or archive " + resources + " does not exist");
     }
     files.setResourceRoot(std::filesystem::absolute(resources, ec).lexically_normal().string());
     std::string writable = options.writable.value_or(defaultWritableDirectory(binaryDirectory));

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/render/ContentScale.h"
 
 namespace engine {
@@ -68,7 +70,14 @@ void Texture2D::dropImage() {
 bool Texture2D::reloadImage() {
     if (!image.empty()) return true;
     if (!reloadableFromFile || path.empty()) return false;
-    Image decoded = Image::decodePngFile(path);
+    // Through FileUtils: the file may lie in the resource archive.
+    const FileRead read = FileUtils::getInstance().readFullPath(path, FileUtils::kMaxDataBytes);
+    if (!read.ok()) {
+        androidLog(LogPriority::Warn, "engine", "texture: '" + path + "' " + read.problem);
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(read.contents.data());
+    Image decoded = Image::decodePng(bytes, read.contents.size(), path);
     // The file may have changed since: only the same picture size fits this texture.
     if (decoded.empty() || decoded.width != width || decoded.height != height || decoded.format != format) {
         return false;

@@ -2,28 +2,11 @@
 #include "engine/render/TextureCache.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
 namespace engine {
-
-namespace {
-
-// Reads a whole file; false when it cannot be opened or read.
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-}  // namespace
 
 TextureCache& TextureCache::getInstance() {
     static TextureCache instance;
@@ -56,15 +39,17 @@ Texture2D* TextureCache::addImageAtResolvedPath(const std::string& fullPath) {
     if (brokenFiles.count(fullPath) != 0) {
         return nullptr;
     }
-    std::vector<uint8_t> bytes;
-    if (!readFile(fullPath, bytes)) {
+    // Through FileUtils, which reads the file from disk or from the resource archive.
+    const FileRead read = FileUtils::getInstance().readFullPath(fullPath, FileUtils::kMaxDataBytes);
+    if (!read.ok()) {
         brokenFiles.insert(fullPath);
-        androidLog(LogPriority::Warn, "engine", "texture: cannot read '" + fullPath + "'");
+        androidLog(LogPriority::Warn, "engine", "texture: '" + fullPath + "' " + read.problem);
         return nullptr;
     }
+    const std::string& bytes = read.contents;
     // The decoder logs its own line for a broken file.
-    Texture2D* texture =
-        Texture2D::createWithImage(Image::decodePng(bytes.data(), bytes.size(), fullPath), fullPath);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    Texture2D* texture = Texture2D::createWithImage(Image::decodePng(data, bytes.size(), fullPath), fullPath);
     if (texture == nullptr) {
         brokenFiles.insert(fullPath);
         return nullptr;

@@ -44,7 +44,7 @@ protected:
 
     // Runs the program in `dir` with `args`; returns its exit code, keeps its stderr.
     int run(const std::string& args, const std::string& environment = "") {
-        const std::string command = "cd '" + dir.string() + "' && " + environment + " '" PEBBLE_BIN_DIR
+        const std::string command = "cd '" + dir.string() + "' && " + environment + " " PEBBLE_TEST_EMULATOR " '" PEBBLE_BIN_DIR
                                     "/pebble-hoppers' " + args + " --writable writable >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
         stderrText = readFile(dir / "stderr.txt");
@@ -54,7 +54,7 @@ protected:
 
     // Starts the program in `dir` with `args` and returns at once; its pid, or -1.
     pid_t start(const std::string& args) {
-        const std::string command = "cd '" + dir.string() + "' && exec '" PEBBLE_BIN_DIR "/pebble-hoppers' " + args +
+        const std::string command = "cd '" + dir.string() + "' && exec " PEBBLE_TEST_EMULATOR " '" PEBBLE_BIN_DIR "/pebble-hoppers' " + args +
                                     " --writable writable >stdout.txt 2>stderr.txt";
         const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
         pid_t pid = -1;

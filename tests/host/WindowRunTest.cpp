@@ -107,7 +107,7 @@ TEST_F(WindowRun, ArrowsAndMouseDragsSwipeEscapeLeavesAndTheRecordingPlaysAgain)
     // leak checker of an asan build reports through stacks it cannot walk; the window
     // run leaves leaks to the headless replay below, which runs the same game code.
     game = spawnShell("cd '" + dir.string() + "' && DISPLAY=" + display +
-                      " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" exec '" PEBBLE_BIN_DIR
+                      " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" exec " PEBBLE_TEST_EMULATOR " '" PEBBLE_BIN_DIR
                       "/pebble-hoppers' --start game --size 640x360 --record played.script --writable writable "
                       ">stdout.txt 2>stderr.txt");
     ASSERT_GT(game, 0);
@@ -147,7 +147,7 @@ TEST_F(WindowRun, ArrowsAndMouseDragsSwipeEscapeLeavesAndTheRecordingPlaysAgain)
     const std::size_t end = script.find("# the run ended after frame ");
     ASSERT_NE(end, std::string::npos) << script;
     const std::string frames = script.substr(end + 28, script.find('\n', end) - end - 28);
-    const std::string replay = "cd '" + dir.string() + "' && '" PEBBLE_BIN_DIR
+    const std::string replay = "cd '" + dir.string() + "' && " PEBBLE_TEST_EMULATOR " '" PEBBLE_BIN_DIR
                                "/pebble-hoppers' --headless --size 640x360 --start game --frames " +
                                frames + " --script played.script --dump-tree tree.json@" + frames +
                                " --writable writable >/dev/null 2>replay.txt";

@@ -51,7 +51,7 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
 
     // A cross build runs the program through its emulator ("qemu-aarch64 -L DIR").
     std::vector<std::string> argStrings;
-    std::istringstream emulator(PEBBLE_EXAMPLE_EMULATOR);
+    std::istringstream emulator(PEBBLE_TEST_EMULATOR);
     for (std::string word; emulator >> word;) argStrings.push_back(word);
     argStrings.push_back(path);
     argStrings.insert(argStrings.end(), args.begin(), args.end());

@@ -17,7 +17,7 @@ struct ToolRun {
 
 // Runs the built tool from `dir` with `arguments`; stderr is dropped.
 ToolRun runTool(const std::string& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir + "' && '" PEBBLE_BIN_DIR "/pebble-levels' " +
+    const std::string command = "cd '" + dir + "' && " PEBBLE_TEST_EMULATOR " '" PEBBLE_BIN_DIR "/pebble-levels' " +
                                 arguments + " 2>/dev/null";
     ToolRun run;
     FILE* pipe = popen(command.c_str(), "r");
