@@ -17,6 +17,7 @@ constexpr uint64_t kFramesPlayed = 64;
 class CountingTarget final : public engine::host::ScriptTarget {
 public:
     void touch(engine::host::TouchPhase, int, engine::Vec2) override { ++events; }
+    void key(engine::KeyCode, bool) override { ++events; }
     void enterBackground() override { ++events; }
     void enterForeground() override { ++events; }
     engine::Vec2 swipeOrigin() override { return {960.0f, 540.0f}; }
