@@ -584,15 +584,17 @@ void Renderer::addCustom(std::function<void(Renderer&)> work) {
 
 void Renderer::drawMesh(const MeshDraw& draw) {
     flush();
-    if (draw.texture != nullptr) {
-        const uint64_t before = draw.texture->getBackendHandle();
-        backend->prepareTexture(*draw.texture);
-        const uint64_t after = draw.texture->getBackendHandle();
-        if (before == 0 && after != 0) impl->uploaded[after] = draw.texture;
-    }
+    if (draw.texture != nullptr) prepareTexture(*draw.texture);
     backend->drawMesh(draw);
     ++currentFrame.drawCalls;
     currentFrame.vertices += draw.indexCount;
+}
+
+void Renderer::prepareTexture(Texture2D& texture) {
+    const uint64_t before = texture.getBackendHandle();
+    backend->prepareTexture(texture);
+    const uint64_t after = texture.getBackendHandle();
+    if (before == 0 && after != 0) impl->uploaded[after] = &texture;
 }
 
 void Renderer::clearDepth() {
@@ -632,12 +634,7 @@ void Renderer::flush() {
         draw.clampS = b.clampS;
         draw.clampT = b.clampT;
         draw.viewProjection = currentViewProjection;
-        if (b.texture != nullptr) {
-            const uint64_t before = b.texture->getBackendHandle();
-            backend->prepareTexture(*b.texture);
-            const uint64_t after = b.texture->getBackendHandle();
-            if (before == 0 && after != 0) impl->uploaded[after] = b.texture;
-        }
+        if (b.texture != nullptr) prepareTexture(*b.texture);
         backend->draw(draw);
         ++currentFrame.drawCalls;
         currentFrame.vertices += static_cast<uint32_t>(b.vertices.size());

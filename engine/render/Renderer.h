@@ -114,6 +114,10 @@ public:
     static int globalZNodeCount();
 
 private:
+    // Uploads the texture if it has no GPU copy yet, remembering the upload so that the
+    // frame can account for it.
+    void prepareTexture(Texture2D& texture);
+
     std::unique_ptr<RenderBackend> backend;
     glm::mat4 currentViewProjection{1.0f};
     uint16_t currentCameraFlag = 1;
