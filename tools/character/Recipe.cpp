@@ -75,16 +75,16 @@ Rgba hexColour(const std::string& s, const std::string& where) {
     return c;
 }
 
-ColourSpec colourSpec(const json& value, const std::string& where) {
+ColourSource colourSource(const json& value, const std::string& where) {
     const std::string s = text(value, where);
-    ColourSpec spec;
+    ColourSource source;
     if (!s.empty() && s[0] == '$') {
         if (s.size() == 1) fail(where, "names no palette key");
-        spec.paletteKey = s.substr(1);
+        source.paletteKey = s.substr(1);
     } else {
-        spec.fixed = hexColour(s, where);
+        source.fixed = hexColour(s, where);
     }
-    return spec;
+    return source;
 }
 
 // Output names are written below the output folder: plain relative paths only.
@@ -122,14 +122,14 @@ Shape readShape(const json& j, const std::string& where) {
         if (shape.c <= 0 || shape.d <= 0) fail(where + "." + kinds[k], "needs a positive size");
     }
     if (found != 1) fail(where, "should be either a \"rect\" or an \"ellipse\"");
-    shape.colour = colourSpec(member(j, "colour", where), where + ".colour");
+    shape.colour = colourSource(member(j, "colour", where), where + ".colour");
     return shape;
 }
 
 Material readMaterial(const std::string& name, const json& j, const std::string& where) {
     Material m;
     m.name = name;
-    m.colour = colourSpec(member(j, "colour", where), where + ".colour");
+    m.colour = colourSource(member(j, "colour", where), where + ".colour");
     if (j.contains("cell")) m.cellSize = integer(j["cell"], 8, 1024, where + ".cell");
     if (j.contains("edge")) m.edgeWidth = integer(j["edge"], 0, m.cellSize / 4, where + ".edge");
     if (j.contains("shapes")) {
@@ -249,7 +249,7 @@ void check(const Recipe& r) {
     checkJointName(r, r.headJoint, "headJoint");
 
     std::set<std::string> paletteKeys;
-    auto useColour = [&](const ColourSpec& c) {
+    auto useColour = [&](const ColourSource& c) {
         if (!c.paletteKey.empty()) paletteKeys.insert(c.paletteKey);
     };
     for (const auto& [name, m] : r.materials) {

@@ -27,7 +27,7 @@ using Rgba = std::array<uint8_t, 4>;
 
 // A colour in a material: either fixed, or a palette key ("$skin") that each skin texture
 // fills with its own colour.
-struct ColourSpec {
+struct ColourSource {
     Rgba fixed{0, 0, 0, 255};
     std::string paletteKey;  // empty: `fixed` applies
 };
@@ -38,12 +38,12 @@ struct Shape {
     enum class Kind { Rect, Ellipse };
     Kind kind = Kind::Rect;
     float a = 0, b = 0, c = 0, d = 0;  // rect: left, top, width, height; ellipse: cx, cy, rx, ry
-    ColourSpec colour;
+    ColourSource colour;
 };
 
 struct Material {
     std::string name;
-    ColourSpec colour;
+    ColourSource colour;
     int cellSize = 32;   // pixels of the square cell each face class of it gets
     int edgeWidth = 2;   // pixels of darker outline around each face; 0 for none
     std::vector<Shape> shapes;

@@ -15,9 +15,9 @@ constexpr int cellMargin = 2;
 // Anti-aliasing of shapes: samples per pixel along each axis.
 constexpr int supersample = 4;
 
-Rgba resolve(const ColourSpec& spec, const Skin& skin) {
-    if (spec.paletteKey.empty()) return spec.fixed;
-    return skin.palette.at(spec.paletteKey);
+Rgba resolve(const ColourSource& source, const Skin& skin) {
+    if (source.paletteKey.empty()) return source.fixed;
+    return skin.palette.at(source.paletteKey);
 }
 
 // Darkens below 1, lightens above 1 (towards white), alpha kept.
