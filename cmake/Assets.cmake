@@ -4,7 +4,8 @@
 #       assets/images/<path>.svg -> graphics/<d>/<path>.png;
 #   - every sprite sheet under assets/sheets/ rasterised and packed at each density:
 #       assets/sheets/<group>/<sheet>/<frame>.svg -> graphics/<d>/<group>/<sheet>.plist (+ .png)
-#     with frame names "<frame>.png";
+#     with frame names "<frame>.png"; the sheets that a file assets/sheets/<group>/<name>.texture
+#     lists (one sheet name a line) share one texture graphics/<d>/<group>/<name>.png;
 #   - the 3D character built from assets/character/ (cmake/AssetsCharacter.cmake).
 # Density d = 3.0 is the SVG's own size, 2.0 two thirds of it, 1.0 one third (rounded).
 # assets/README.md describes the conventions. Nothing generated goes into the source tree.
@@ -75,7 +76,80 @@ foreach(svg ${pebble_sheet_svgs})
   pebble_rasterise_svg(${svg} ${rasters} sheets/${rel})
 endforeach()
 
+# Shared textures: assets/sheets/<group>/<name>.texture lists sheets of its group, one name
+# a line ('#' starts a comment); they are packed together into <group>/<name>.png.
+file(GLOB pebble_texture_lists CONFIGURE_DEPENDS ${PEBBLE_ASSET_DIR}/sheets/*/*.texture)
+list(SORT pebble_texture_lists)
+set(pebble_shared_sheets)
+set(pebble_shared_textures)
+foreach(texture_list ${pebble_texture_lists})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${texture_list})
+  file(RELATIVE_PATH rel ${PEBBLE_ASSET_DIR}/sheets ${texture_list})
+  string(REGEX REPLACE "^([^/]+)/([^/]+)\\.texture$" "\\1;\\2" group_and_name ${rel})
+  list(GET group_and_name 0 group)
+  list(GET group_and_name 1 texture_name)
+  if(NOT texture_name MATCHES "^[A-Za-z0-9_-]+$")
+    message(FATAL_ERROR "assets/sheets/${rel}: a texture name takes letters, digits, '_' and '-' only")
+  endif()
+  if("${group}/${texture_name}" IN_LIST pebble_sheets)
+    message(FATAL_ERROR "assets/sheets/${rel}: the sheet ${group}/${texture_name} already has a texture of that name")
+  endif()
+  file(STRINGS ${texture_list} lines)
+  set(members)
+  foreach(line ${lines})
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    set(member ${group}/${line})
+    if(NOT member IN_LIST pebble_sheets)
+      message(FATAL_ERROR "assets/sheets/${rel}: there is no sheet '${line}' in assets/sheets/${group}/")
+    endif()
+    if(member IN_LIST pebble_shared_sheets)
+      message(FATAL_ERROR "assets/sheets/${rel}: the sheet '${line}' is listed for a texture already")
+    endif()
+    list(APPEND members ${member})
+    list(APPEND pebble_shared_sheets ${member})
+  endforeach()
+  if(NOT members)
+    message(FATAL_ERROR "assets/sheets/${rel}: lists no sheet")
+  endif()
+  # Sorted, so that the order of the lines does not change the packed bytes.
+  list(SORT members)
+  set(texture_key ${group}/${texture_name})
+  list(APPEND pebble_shared_textures ${texture_key})
+  string(MAKE_C_IDENTIFIER ${texture_key} texture_id)
+  set(pebble_texture_${texture_id}_members ${members})
+endforeach()
+
+foreach(texture_key ${pebble_shared_textures})
+  string(MAKE_C_IDENTIFIER ${texture_key} texture_id)
+  get_filename_component(texture_file ${texture_key} NAME)
+  foreach(d 1.0 2.0 3.0)
+    set(outputs ${PEBBLE_GRAPHICS_DIR}/${d}/${texture_key}.png)
+    set(args --texture ${texture_file}.png)
+    set(rasters)
+    foreach(sheet ${pebble_texture_${texture_id}_members})
+      string(MAKE_C_IDENTIFIER ${sheet} sheet_id)
+      list(APPEND outputs ${PEBBLE_GRAPHICS_DIR}/${d}/${sheet}.plist)
+      list(APPEND args --output ${PEBBLE_GRAPHICS_DIR}/${d}/${sheet}.plist ${pebble_sheet_${sheet_id}_${d}_args})
+      list(APPEND rasters ${pebble_sheet_${sheet_id}_${d}_rasters})
+    endforeach()
+    add_custom_command(
+      OUTPUT ${outputs}
+      COMMAND pebble-pack ${args}
+      DEPENDS pebble-pack ${rasters} ${PEBBLE_ASSET_DIR}/sheets/${texture_key}.texture
+      COMMENT "Packing texture ${texture_key}.png at ${d}"
+      VERBATIM)
+    list(APPEND pebble_asset_outputs ${outputs})
+  endforeach()
+endforeach()
+
 foreach(sheet ${pebble_sheets})
+  if(sheet IN_LIST pebble_shared_sheets)
+    continue()
+  endif()
   string(MAKE_C_IDENTIFIER ${sheet} sheet_id)
   foreach(d 1.0 2.0 3.0)
     set(plist ${PEBBLE_GRAPHICS_DIR}/${d}/${sheet}.plist)

@@ -19,8 +19,10 @@ std::string gRoot;
 
 void checkGlyph(const engine::FontAtlas& atlas, const engine::FontAtlas::Glyph* glyph) {
     if (glyph == nullptr || glyph->width == 0) return;
-    if (glyph->x < 0 || glyph->y < 0 || glyph->x + glyph->width > atlas.getWidth() ||
-        glyph->y + glyph->height > atlas.getHeight()) {
+    const engine::GlyphAtlas& pages = atlas.getGlyphAtlas();
+    if (glyph->page < 0 || glyph->page >= pages.getPageCount() || glyph->x < 0 || glyph->y < 0 ||
+        glyph->x + glyph->width > pages.getPageWidth(glyph->page) ||
+        glyph->y + glyph->height > pages.getPageHeight(glyph->page)) {
         __builtin_trap();
     }
 }

@@ -8,7 +8,6 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,10 +19,6 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kLogTag = "font";
-constexpr int kInitialAtlasSize = 512;   // pixels, square to start with
-constexpr int kMaxAtlasSize = 4096;      // pixels per side; beyond this glyphs are dropped
-constexpr int kGlyphPadding = 2;         // pixels between glyphs against filtering bleed
-
 FT_Library freetype() {
     // One library for the process: faces come and go with their atlases.
     static FT_Library library = [] {
@@ -81,16 +76,6 @@ std::size_t declaredEnd(const std::vector<uint8_t>& bytes) {
     return end;
 }
 
-// A blank coverage texture for an atlas (autoreleased).
-Texture2D* makeAtlasTexture(int width, int height, const std::string& fontPath, int pixelSize) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.format = PixelFormat::R8;
-    image.pixels.assign(std::size_t(width) * std::size_t(height), 0);
-    return Texture2D::createWithImage(std::move(image), "font:" + fontPath + '@' + std::to_string(pixelSize));
-}
-
 }  // namespace
 
 struct FontAtlas::Impl {
@@ -99,8 +84,6 @@ struct FontAtlas::Impl {
     FT_Stroker stroker = nullptr;
     hb_font_t* shaper = nullptr;
     hb_buffer_t* buffer = nullptr;
-    std::unordered_map<uint32_t, Glyph> glyphs;
-    std::unordered_map<uint32_t, Glyph> outlineGlyphs;
     std::unordered_set<uint64_t> unplaced;  // glyphs that found no room (plain: even, outline: odd keys)
 
     ~Impl() {
@@ -170,9 +153,7 @@ Ref<FontAtlas> FontAtlas::acquire(std::string_view fontFile, int pixelSize, int 
     atlas->ascender = float(face->size->metrics.ascender) / 64.0f;
     atlas->descender = float(face->size->metrics.descender) / 64.0f;
     atlas->lineHeight = float(face->size->metrics.height) / 64.0f;
-    atlas->atlasWidth = kInitialAtlasSize;
-    atlas->atlasHeight = kInitialAtlasSize;
-    atlas->texture.reset(makeAtlasTexture(kInitialAtlasSize, kInitialAtlasSize, fullPath, pixelSize));
+    atlas->glyphAtlas = GlyphAtlas::forFont(fullPath);
     liveAtlases()[key] = atlas;
     return result;
 }
@@ -181,11 +162,6 @@ FontAtlas::~FontAtlas() {
     auto& atlases = liveAtlases();
     auto found = atlases.find(atlasKey(fontPath, pixelSize, outlinePixels));
     if (found != atlases.end() && found->second == this) atlases.erase(found);
-    if (texture) {
-        // Queued draws of this frame may still point at the texture.
-        texture->retain();
-        texture->autorelease();
-    }
 }
 
 float FontAtlas::shapeLine(std::string_view utf8, std::vector<Placement>& out) {
@@ -215,24 +191,21 @@ float FontAtlas::shapeLine(std::string_view utf8, std::vector<Placement>& out) {
 }
 
 const FontAtlas::Glyph* FontAtlas::getGlyph(uint32_t glyphIndex) {
-    auto found = impl->glyphs.find(glyphIndex);
-    if (found != impl->glyphs.end()) return &found->second;
+    if (const Glyph* known = glyphAtlas->find({pixelSize, 0, glyphIndex})) return known;
     return rasterise(glyphIndex, false);
 }
 
 const FontAtlas::Glyph* FontAtlas::getOutlineGlyph(uint32_t glyphIndex) {
     if (!impl->stroker) return getGlyph(glyphIndex);
-    auto found = impl->outlineGlyphs.find(glyphIndex);
-    if (found != impl->outlineGlyphs.end()) return &found->second;
+    if (const Glyph* known = glyphAtlas->find({pixelSize, outlinePixels, glyphIndex})) return known;
     return rasterise(glyphIndex, true);
 }
 
 const FontAtlas::Glyph* FontAtlas::rasterise(uint32_t glyphIndex, bool outline) {
     const uint64_t unplacedKey = uint64_t{glyphIndex} * 2 + (outline ? 1 : 0);
     if (impl->unplaced.count(unplacedKey)) return nullptr;
-    auto& table = outline ? impl->outlineGlyphs : impl->glyphs;
+    const GlyphAtlas::Key key{pixelSize, outline ? outlinePixels : 0, glyphIndex};
 
-    Glyph glyph;
     FT_Glyph image = nullptr;
     const bool loaded = FT_Load_Glyph(impl->face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
                         FT_Get_Glyph(impl->face->glyph, &image) == 0;
@@ -251,79 +224,19 @@ const FontAtlas::Glyph* FontAtlas::rasterise(uint32_t glyphIndex, bool outline) 
                                     fontPath));
         }
         // A glyph FreeType cannot draw shows as nothing rather than failing the text.
-        return &table.emplace(glyphIndex, glyph).first->second;
+        return glyphAtlas->insert(key, Glyph{}, nullptr, 0);
     }
     auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(image);
     const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
-    glyph.width = static_cast<int>(bitmap.width);
-    glyph.height = static_cast<int>(bitmap.rows);
-    glyph.left = bitmapGlyph->left;
-    glyph.top = bitmapGlyph->top;
-    if (glyph.width > 0 && glyph.height > 0) {
-        if (!place(glyph.width, glyph.height, glyph.x, glyph.y)) {
-            FT_Done_Glyph(image);
-            impl->unplaced.insert(unplacedKey);
-            if (!reportedFull) {
-                reportedFull = true;
-                androidLog(LogPriority::Error, kLogTag,
-                           formatString("glyph atlas of %s at %d px is full; some glyphs are missing",
-                                        fontPath, pixelSize));
-            }
-            return nullptr;
-        }
-        std::vector<uint8_t>& pixels = texture->editImage().pixels;
-        for (int row = 0; row < glyph.height; ++row) {
-            const unsigned char* source = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
-            std::memcpy(&pixels[std::size_t(glyph.y + row) * atlasWidth + glyph.x], source, std::size_t(glyph.width));
-        }
-        texture->markRowsChanged(glyph.y, glyph.height);
-    }
+    Glyph metrics;
+    metrics.width = static_cast<int>(bitmap.width);
+    metrics.height = static_cast<int>(bitmap.rows);
+    metrics.left = bitmapGlyph->left;
+    metrics.top = bitmapGlyph->top;
+    const Glyph* glyph = glyphAtlas->insert(key, metrics, bitmap.buffer, bitmap.pitch);
     FT_Done_Glyph(image);
-    return &table.emplace(glyphIndex, glyph).first->second;
-}
-
-bool FontAtlas::place(int width, int height, int& x, int& y) {
-    const int paddedWidth = width + kGlyphPadding;
-    const int paddedHeight = height + kGlyphPadding;
-    for (;;) {
-        if (paddedWidth <= atlasWidth) {
-            if (shelfX + paddedWidth > atlasWidth) {
-                shelfY += shelfHeight;
-                shelfX = 0;
-                shelfHeight = 0;
-            }
-            if (shelfY + paddedHeight <= atlasHeight) break;
-        }
-        if (!grow()) return false;
-    }
-    x = shelfX + kGlyphPadding / 2;
-    y = shelfY + kGlyphPadding / 2;
-    shelfX += paddedWidth;
-    shelfHeight = std::max(shelfHeight, paddedHeight);
-    return true;
-}
-
-bool FontAtlas::grow() {
-    // The shorter side doubles (height first); placed glyphs keep their pixel positions,
-    // only the texture coordinates change.
-    const bool taller = atlasHeight <= atlasWidth;
-    const int newWidth = taller ? atlasWidth : atlasWidth * 2;
-    const int newHeight = taller ? atlasHeight * 2 : atlasHeight;
-    if (newWidth > kMaxAtlasSize || newHeight > kMaxAtlasSize) return false;
-    Texture2D* grown = makeAtlasTexture(newWidth, newHeight, fontPath, pixelSize);
-    const std::vector<uint8_t>& from = texture->getImage().pixels;
-    std::vector<uint8_t>& to = grown->editImage().pixels;
-    for (int row = 0; row < atlasHeight; ++row) {
-        std::memcpy(&to[std::size_t(row) * newWidth], &from[std::size_t(row) * atlasWidth], std::size_t(atlasWidth));
-    }
-    // Queued draws of this frame may still point at the old texture.
-    texture->retain();
-    texture->autorelease();
-    texture.reset(grown);
-    atlasWidth = newWidth;
-    atlasHeight = newHeight;
-    ++version;
-    return true;
+    if (glyph == nullptr) impl->unplaced.insert(unplacedKey);  // the glyph atlas logs that it is full
+    return glyph;
 }
 
 }  // namespace engine

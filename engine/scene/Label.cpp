@@ -125,6 +125,7 @@ void Label::layout() {
         q.top = (baseline + float(g.top)) * pointsPerPixel;
         q.right = q.left + float(g.width) * pointsPerPixel;
         q.bottom = q.top - float(g.height) * pointsPerPixel;
+        q.page = g.page;
         q.atlasX = g.x;
         q.atlasY = g.y;
         q.width = g.width;
@@ -165,9 +166,10 @@ void Label::appendQuads(const std::vector<GlyphQuad>& quads, Vec2 offset, Color4
     v.g = multiply(color.g, alpha);
     v.b = multiply(color.b, alpha);
     v.a = static_cast<uint8_t>(alpha);
-    const float atlasWidth = float(atlas->getWidth());
-    const float atlasHeight = float(atlas->getHeight());
+    const GlyphAtlas& glyphAtlas = atlas->getGlyphAtlas();
     for (const GlyphQuad& q : quads) {
+        const float atlasWidth = float(glyphAtlas.getPageWidth(q.page));
+        const float atlasHeight = float(glyphAtlas.getPageHeight(q.page));
         const float u0 = float(q.atlasX) / atlasWidth;
         const float u1 = float(q.atlasX + q.width) / atlasWidth;
         const float v0 = float(q.atlasY) / atlasHeight;
@@ -183,6 +185,7 @@ void Label::appendQuads(const std::vector<GlyphQuad>& quads, Vec2 offset, Color4
             v.v = c[3];
             localVertices.push_back(v);
         }
+        quadPages.push_back(q.page);
     }
 }
 
@@ -195,6 +198,7 @@ uint64_t Label::colourKey() const {
 void Label::buildGeometry() {
     ++gGeometryBuilds;
     localVertices.clear();
+    quadPages.clear();
     if (shadowEnabled) {
         appendQuads(outlineQuads.empty() ? glyphQuads : outlineQuads, Vec2(shadowOffset.width, shadowOffset.height),
                     shadowColor);
@@ -212,8 +216,6 @@ void Label::buildGeometry() {
 
 void Label::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     if (glyphQuads.empty() && outlineQuads.empty()) return;
-    Texture2D* texture = atlas->getTexture();
-    if (!texture) return;
 
     // Outline and shadow colours are set with their effect, which marks the geometry;
     // node colour and opacity change outside the label and are compared here.
@@ -235,10 +237,18 @@ void Label::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         worldValid = true;
     }
 
-    const std::size_t quadCount = vertices.size() / 4;
-    for (std::size_t first = 0; first < quadCount; first += kQuadsPerCommand) {
-        const std::size_t count = std::min(kQuadsPerCommand, quadCount - first);
-        renderer.addQuads(texture, BlendFunc::premultiplied(), vertices.data() + first * 4, count);
+    // One command for each run of quads on one page (mostly the whole label), so that
+    // shadows, outlines and glyphs keep their order.
+    const GlyphAtlas& glyphAtlas = atlas->getGlyphAtlas();
+    const std::size_t quadCount = quadPages.size();
+    std::size_t first = 0;
+    while (first < quadCount) {
+        const int page = quadPages[first];
+        std::size_t end = first + 1;
+        while (end < quadCount && end - first < kQuadsPerCommand && quadPages[end] == page) ++end;
+        renderer.addQuads(glyphAtlas.getPageTexture(page), BlendFunc::premultiplied(), vertices.data() + first * 4,
+                          end - first);
+        first = end;
     }
 }
 

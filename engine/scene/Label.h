@@ -1,5 +1,6 @@
 // Label: a line (or lines, split at '\n') of text in a TrueType font, shaped by HarfBuzz
-// and drawn from a shared glyph atlas, with an optional outline and a drop shadow. Its
+// and drawn from its font's glyph atlas (shared by every size of the font, so labels of
+// one font batch whatever their size), with an optional outline and a drop shadow. Its
 // content size is the text's natural size (outline included); the anchor is the centre.
 // Lines are left-aligned; it does not wrap, clip, or blur shadows (a shadow is drawn
 // sharp whatever its blur radius).
@@ -73,7 +74,7 @@ private:
     // A glyph bitmap placed in the label: corners in points (y up) and its atlas rectangle.
     struct GlyphQuad {
         float left = 0, bottom = 0, right = 0, top = 0;
-        int atlasX = 0, atlasY = 0, width = 0, height = 0;
+        int page = 0, atlasX = 0, atlasY = 0, width = 0, height = 0;
     };
 
     // Glyph size in atlas pixels for the font size: points × content scale.
@@ -102,6 +103,7 @@ private:
     // Reused so that a steady label allocates nothing.
     std::vector<FontAtlas::Placement> placements;
     std::vector<Vertex> localVertices;  // node space, four per quad
+    std::vector<int> quadPages;         // the atlas page of each quad, in drawing order
     std::vector<Vertex> vertices;       // world space, as last drawn
     bool geometryDirty = true;
     uint64_t builtAtlasVersion = 0;

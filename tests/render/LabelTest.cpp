@@ -1,5 +1,5 @@
-// TrueType labels drawn headless: glyph placement and size, outline, shadow, the shared
-// atlas as it grows, and fonts that cannot be used.
+// TrueType labels drawn headless: glyph placement and size, outline, shadow, the atlas
+// that every size of a font shares, as it grows, and fonts that cannot be used.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -169,6 +169,110 @@ TEST_F(LabelTest, LabelsOfOneFontAndSizeDrawInOneCall) {
     }
     drawFrame(parent.get());
     EXPECT_EQ(renderer->getLastFrameStats().drawCalls, 1u);
+}
+
+TEST_F(LabelTest, LabelsOfOneFontDrawInOneCallWhateverTheirSize) {
+    Ref<Node> parent(Node::create());
+    const float sizes[] = {14, 22, 34};
+    for (int i = 0; i < 3; ++i) {
+        Label* label = makeLabel("Go", sizes[i], 4 + 40 * i, 10);
+        ASSERT_NE(label, nullptr);
+        if (i == 1) label->enableOutline(kBlack, 2);
+        parent->addChild(label);
+    }
+    drawFrame(parent.get());
+    EXPECT_EQ(renderer->getLastFrameStats().drawCalls, 1u);
+
+    Ref<FontAtlas> small = FontAtlas::acquire(kFontFile, 30, 0);
+    Ref<FontAtlas> large = FontAtlas::acquire(kFontFile, 60, 4);
+    ASSERT_TRUE(small && large);
+    EXPECT_NE(small.get(), large.get());
+    EXPECT_EQ(&small->getGlyphAtlas(), &large->getGlyphAtlas());
+    std::vector<FontAtlas::Placement> placements;
+    small->shapeLine("A", placements);
+    const FontAtlas::Glyph* a30 = small->getGlyph(placements[0].glyphIndex);
+    const FontAtlas::Glyph* a60 = large->getGlyph(placements[0].glyphIndex);
+    ASSERT_TRUE(a30 && a60);
+    EXPECT_EQ(a30->page, a60->page);
+    EXPECT_GT(a60->height, a30->height * 3 / 2);
+}
+
+TEST_F(LabelTest, GlyphsOfEverySizeAndOutlineShareTheAtlasWithoutOverlapping) {
+    std::string printable;
+    for (char c = 33; c < 127; ++c) printable += c;
+    struct Placed {
+        int size;
+        FontAtlas::Glyph glyph;
+    };
+    std::vector<Placed> placed;
+    std::vector<Ref<FontAtlas>> atlases;
+    for (const auto& [size, outline] : {std::pair{12, 0}, {40, 0}, {40, 3}, {90, 0}, {160, 0}}) {
+        Ref<FontAtlas> atlas = FontAtlas::acquire(kFontFile, size, outline);
+        ASSERT_TRUE(atlas);
+        std::vector<FontAtlas::Placement> placements;
+        atlas->shapeLine(printable, placements);
+        for (const FontAtlas::Placement& p : placements) {
+            const FontAtlas::Glyph* g = outline > 0 ? atlas->getOutlineGlyph(p.glyphIndex) : atlas->getGlyph(p.glyphIndex);
+            ASSERT_NE(g, nullptr) << size;
+            placed.push_back({size, *g});
+        }
+        atlases.push_back(atlas);
+    }
+    const GlyphAtlas& shared = atlases.front()->getGlyphAtlas();
+    for (const Ref<FontAtlas>& atlas : atlases) EXPECT_EQ(&atlas->getGlyphAtlas(), &shared);
+
+    // Every glyph inside its page with ink of its own, and no two glyphs touching.
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const FontAtlas::Glyph& g = placed[i].glyph;
+        ASSERT_GT(g.width, 0);
+        ASSERT_LT(g.page, shared.getPageCount());
+        ASSERT_LE(g.x + g.width, shared.getPageWidth(g.page));
+        ASSERT_LE(g.y + g.height, shared.getPageHeight(g.page));
+        const std::vector<uint8_t>& pixels = shared.getPageTexture(g.page)->getImage().pixels;
+        int ink = 0;
+        for (int y = g.y; y < g.y + g.height; ++y) {
+            for (int x = g.x; x < g.x + g.width; ++x) ink += pixels[std::size_t(y) * shared.getPageWidth(g.page) + x] > 0;
+        }
+        EXPECT_GT(ink, 0) << "glyph " << i << " at " << placed[i].size;
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const FontAtlas::Glyph& o = placed[j].glyph;
+            if (o.page != g.page) continue;
+            const bool apart = g.x + g.width < o.x || o.x + o.width < g.x || g.y + g.height < o.y ||
+                               o.y + o.height < g.y;
+            ASSERT_TRUE(apart) << "glyph " << i << " at " << placed[i].size << " and " << j << " at "
+                               << placed[j].size;
+        }
+    }
+}
+
+TEST_F(LabelTest, ASizeThatComesBackFindsItsGlyphsWhereTheyWere) {
+    // A label of another size keeps the font's atlas alive while the large one comes
+    // and goes, as the game's messages do; the atlas must not fill up with copies.
+    Ref<Label> keeper(Label::createWithTTF("Hold", kFontFile, 20));
+    ASSERT_TRUE(keeper);
+    const GlyphAtlas* shared = nullptr;
+    FontAtlas::Glyph first;
+    std::vector<FontAtlas::Placement> placements;
+    for (int round = 0; round < 3; ++round) {
+        AutoreleasePool::getInstance().drain();  // the last round's large size is gone
+        Ref<Label> message(Label::createWithTTF("SWIPE UP", kFontFile, 160));
+        ASSERT_TRUE(message);
+        drawFrame(message.get());
+        Ref<FontAtlas> atlas = FontAtlas::acquire(kFontFile, 160, 0);
+        atlas->shapeLine("W", placements);
+        const FontAtlas::Glyph* w = atlas->getGlyph(placements[0].glyphIndex);
+        ASSERT_NE(w, nullptr);
+        if (round == 0) {
+            shared = &atlas->getGlyphAtlas();
+            first = *w;
+        } else {
+            EXPECT_EQ(&atlas->getGlyphAtlas(), shared);
+            EXPECT_EQ(w->x, first.x);
+            EXPECT_EQ(w->y, first.y);
+            EXPECT_EQ(w->page, first.page);
+        }
+        EXPECT_EQ(shared->getPageCount(), 1);
+    }
 }
 
 TEST_F(LabelTest, AGrowingAtlasKeepsEarlierLabelsRight) {

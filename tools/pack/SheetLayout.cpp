@@ -111,13 +111,17 @@ bool checkInput(const std::vector<SourceFrame>& frames, const SheetOptions& opti
         error = "no frames to pack";
         return false;
     }
-    std::set<std::string> names;
+    std::set<std::pair<int, std::string>> names;
     for (const SourceFrame& f : frames) {
         if (f.name.empty()) {
             error = "a frame has an empty name";
             return false;
         }
-        if (!names.insert(f.name).second) {
+        if (f.plist < 0) {
+            error = "frame '" + f.name + "' names no plist";
+            return false;
+        }
+        if (!names.emplace(f.plist, f.name).second) {
             error = "frame name '" + f.name + "' is given twice";
             return false;
         }
@@ -148,7 +152,8 @@ bool layOutSheet(std::vector<SourceFrame> frames, const SheetOptions& options, S
         cellArea += static_cast<long long>(item.cellWidth) * item.cellHeight;
         items.push_back(item);
     }
-    // Big frames first place best; names break ties so that input order never matters.
+    // Big frames first place best; names (then plists) break ties so that input order
+    // never matters.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         const int sideA = std::max(a.cellWidth, a.cellHeight);
         const int sideB = std::max(b.cellWidth, b.cellHeight);
@@ -160,7 +165,10 @@ bool layOutSheet(std::vector<SourceFrame> frames, const SheetOptions& options, S
         if (areaA != areaB) {
             return areaA > areaB;
         }
-        return a.source->name < b.source->name;
+        if (a.source->name != b.source->name) {
+            return a.source->name < b.source->name;
+        }
+        return a.source->plist < b.source->plist;
     });
 
     std::optional<std::vector<Placement>> placements;
@@ -201,6 +209,7 @@ bool layOutSheet(std::vector<SourceFrame> frames, const SheetOptions& options, S
 
         PackedFrame frame;
         frame.name = item.source->name;
+        frame.plist = item.source->plist;
         frame.frame = {x0, y0, item.trim.kept.width, item.trim.kept.height};
         frame.rotated = placed.turned;
         frame.offsetX = item.trim.offsetX;
@@ -210,8 +219,9 @@ bool layOutSheet(std::vector<SourceFrame> frames, const SheetOptions& options, S
         frame.sourceHeight = item.source->image.height;
         result.frames.push_back(std::move(frame));
     }
-    std::sort(result.frames.begin(), result.frames.end(),
-              [](const PackedFrame& a, const PackedFrame& b) { return a.name < b.name; });
+    std::sort(result.frames.begin(), result.frames.end(), [](const PackedFrame& a, const PackedFrame& b) {
+        return a.name != b.name ? a.name < b.name : a.plist < b.plist;
+    });
     sheet = std::move(result);
     return true;
 }

@@ -1,5 +1,6 @@
 // SheetLayout: turns a set of named pictures into one sprite-sheet texture and the frame
-// records that describe it. Each picture is trimmed of its fully transparent border and
+// records that describe it; the frames may be listed by several plists that share the
+// texture. Each picture is trimmed of its fully transparent border and
 // placed without overlap, turned a quarter clockwise only where that lets the sheet use a
 // smaller texture; its edge pixels are repeated outwards so that filtering never picks up
 // a neighbour, and the texture is the smallest power-of-two size that holds them all. It
@@ -25,10 +26,12 @@ struct SheetOptions {
 struct SourceFrame {
     std::string name;  // frame name as the game asks for it, e.g. "swipe/up.png"
     PixelImage image;
+    int plist = 0;     // which of the plists sharing the texture lists the frame
 };
 
 struct PackedFrame {
     std::string name;
+    int plist = 0;
     // Where the frame lies in the texture: x, y of the stored region's top-left corner and
     // the frame's own (unturned) width and height. A turned frame covers height x width
     // texture pixels, its top row running down the right edge of that region.
@@ -43,12 +46,13 @@ struct PackedFrame {
 
 struct Sheet {
     PixelImage texture;
-    std::vector<PackedFrame> frames;  // sorted by name
+    std::vector<PackedFrame> frames;  // sorted by name, then plist
 };
 
-// Packs `frames`. The result depends only on the names and pixels, not on their order.
-// On bad input (no frames, an empty or repeated name, an empty picture, options out of
-// range, or frames that do not fit in maxSize x maxSize) returns false and sets `error`.
+// Packs `frames`. The result depends only on the names, plists and pixels, not on their
+// order. On bad input (no frames, an empty name, a name given twice for one plist, a
+// negative plist, an empty picture, options out of range, or frames that do not fit in
+// maxSize x maxSize) returns false and sets `error`.
 bool layOutSheet(std::vector<SourceFrame> frames, const SheetOptions& options, Sheet& sheet,
                  std::string& error);
 

@@ -61,7 +61,7 @@ std::string plistNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string sheetPlistText(const Sheet& sheet, std::string_view textureFileName) {
+std::string sheetPlistText(const Sheet& sheet, std::string_view textureFileName, int plist) {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -69,6 +69,9 @@ std::string sheetPlistText(const Sheet& sheet, std::string_view textureFileName)
     out += "<plist version=\"1.0\">\n<dict>\n";
     out += "    <key>frames</key>\n    <dict>\n";
     for (const PackedFrame& f : sheet.frames) {
+        if (f.plist != plist) {
+            continue;
+        }
         out += "        <key>" + escaped(f.name) + "</key>\n        <dict>\n";
         const char* in = "            ";
         keyString(out, in, "frame", rect(f.frame));

@@ -11,9 +11,10 @@
 
 namespace pack {
 
-// The plist text for `sheet`, whose texture is stored next to the plist as
+// The plist text for the frames of `sheet` that plist number `plist` lists (all of them
+// when the texture has one plist); the texture is stored next to the plist as
 // `textureFileName`. Frames appear sorted by name, so equal sheets give equal text.
-std::string sheetPlistText(const Sheet& sheet, std::string_view textureFileName);
+std::string sheetPlistText(const Sheet& sheet, std::string_view textureFileName, int plist = 0);
 
 // Text for a number as the plist writes it: integers without a decimal point, other
 // values in their shortest exact decimal form ("0.5", "-12.5").

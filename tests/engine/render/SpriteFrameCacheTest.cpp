@@ -280,5 +280,48 @@ TEST_F(SpriteFrameCacheTest, FramesHoldTheirTextureUntilTheSheetIsRemoved) {
     EXPECT_EQ(RefCounted::liveCount(), liveBefore);
 }
 
+// Sheets packed into one texture: the texture is read once, all their frames draw from
+// the one Texture2D, and it is held until the last of the sheets is removed.
+TEST_F(SpriteFrameCacheTest, SheetsThatShareATextureLoadItOnceAndHoldItUntilTheLastGoes) {
+    FileUtils::getInstance().setSearchPaths({"graphics/3.0"});
+    writePng("graphics/3.0/backgrounds/scenery.png", 32, 16);
+    writeFile("graphics/3.0/backgrounds/trees.plist", sheetPlist({{"pine.png", "{{0,0},{8,16}}"}}, "scenery.png"));
+    writeFile("graphics/3.0/backgrounds/mountains.plist",
+              sheetPlist({{"hill.png", "{{8,0},{16,8}}"}}, "scenery.png"));
+    writeFile("graphics/3.0/backgrounds/items.plist", sheetPlist({{"sun.png", "{{24,0},{8,8}}"}}, "scenery.png"));
+    TextureCache& textures = TextureCache::getInstance();
+    const std::size_t texturesBefore = textures.size();
+
+    for (const char* sheet : {"backgrounds/trees.plist", "backgrounds/mountains.plist", "backgrounds/items.plist"}) {
+        ASSERT_EQ(cache.addSpriteFramesWithFile(sheet), 1) << sheet;
+    }
+    EXPECT_EQ(textures.size(), texturesBefore + 1);
+    Texture2D* texture = textures.getTextureForKey("backgrounds/scenery.png");
+    ASSERT_NE(texture, nullptr);
+    for (const char* frame : {"pine.png", "hill.png", "sun.png"}) {
+        ASSERT_NE(cache.getSpriteFrameByName(frame), nullptr) << frame;
+        EXPECT_EQ(cache.getSpriteFrameByName(frame)->getTexture(), texture) << frame;
+    }
+
+    // Any two of them may go: the third keeps the texture, and unused textures stay.
+    cache.removeSpriteFramesFromFile("backgrounds/trees.plist");
+    cache.removeSpriteFramesFromFile("backgrounds/items.plist");
+    AutoreleasePool::getInstance().drain();
+    textures.removeUnusedTextures();
+    EXPECT_EQ(textures.getTextureForKey("backgrounds/scenery.png"), texture);
+    EXPECT_EQ(cache.getSpriteFrameByName("hill.png")->getTexture(), texture);
+    // Loading one again finds the texture in the cache.
+    ASSERT_EQ(cache.addSpriteFramesWithFile("backgrounds/items.plist"), 1);
+    EXPECT_EQ(cache.getSpriteFrameByName("sun.png")->getTexture(), texture);
+    cache.removeSpriteFramesFromFile("backgrounds/items.plist");
+
+    cache.removeSpriteFramesFromFile("backgrounds/mountains.plist");
+    AutoreleasePool::getInstance().drain();
+    EXPECT_EQ(texture->getReferenceCount(), 1u) << "only the texture cache holds it";
+    textures.removeUnusedTextures();
+    EXPECT_EQ(textures.getTextureForKey("backgrounds/scenery.png"), nullptr);
+    EXPECT_EQ(textures.size(), texturesBefore);
+}
+
 }  // namespace
 }  // namespace engine

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "game/background/GameBg.h"
 #include "game/background/GameBgDecoration.h"
@@ -149,6 +152,40 @@ TEST_F(GameBgTest, HoldsItsThreeSheetsWhileItLives) {
         stepFrames(1);  // the factory's autorelease
     }
     EXPECT_EQ(sheetNames(), before);
+}
+
+// The shipped forest scenery: its three sheets share one texture, which every element
+// and decoration draws from and which no frame holds once the background is gone.
+TEST_F(GameBgTest, TheShippedScenerySheetsShareOneTextureForTheBackgroundsLife) {
+    engine::FileUtils::getInstance().setResourceRoot(PEBBLE_RESOURCE_DIR);
+    engine::FileUtils::getInstance().setSearchPaths({"graphics/3.0"});
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    const std::size_t texturesBefore = textures.size();
+    engine::Texture2D* scenery = nullptr;
+    {
+        engine::Ref<GameBg> background(GameBg::createGameBg("forest"));
+        ASSERT_TRUE(background);
+        for (int i = 0; i < 60; ++i) background->update(1.0f / 60.0f, engine::Vec2(960, 0));
+        EXPECT_EQ(textures.size(), texturesBefore + 1);
+        scenery = textures.getTextureForKey("backgrounds/scenery.png");
+        ASSERT_NE(scenery, nullptr);
+
+        std::vector<const engine::Node*> pending{background.get()};
+        int sprites = 0;
+        while (!pending.empty()) {
+            const engine::Node* node = pending.back();
+            pending.pop_back();
+            for (const engine::Node* child : node->getChildren()) pending.push_back(child);
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+            if (sprite == nullptr || sprite->getTexture() == nullptr) continue;
+            EXPECT_EQ(sprite->getTexture(), scenery);
+            ++sprites;
+        }
+        EXPECT_GT(sprites, 10) << "planes filled with elements, and the decorations";
+        stepFrames(1);  // the factory's autorelease
+    }
+    engine::AutoreleasePool::getInstance().drain();
+    EXPECT_EQ(scenery->getReferenceCount(), 1u) << "only the texture cache holds it";
 }
 
 TEST_F(GameBgTest, UpdateRefreshesCameraMasksOnlyWhenAPlaneAddedAnElement) {

@@ -1,5 +1,6 @@
 // Checks what the asset build wrote into the build's resource root: the sheets the game
-// loads, the forest tiles at every density, and the font.
+// loads (the background's sharing one texture), the forest tiles at every density, and
+// the font.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,6 +41,37 @@ TEST(GeneratedAssets, MessageSheetHoldsBothSwipeArrowsAtEveryDensity) {
             EXPECT_EQ(source, (std::vector<double>{double(atDensity(380, k)), double(atDensity(270, k))})) << name;
         }
     }
+}
+
+// The background's three sheets are packed into one texture (assets/sheets/backgrounds/
+// scenery.texture), filled well enough that it takes no more memory than the three
+// textures of their own took.
+TEST(GeneratedAssets, BackgroundSheetsShareOneWellFilledTextureAtEveryDensity) {
+    const std::pair<const char*, std::vector<const char*>> sheets[] = {
+        {"trees.plist", {"pine.png", "oak.png", "birch.png", "pine_small.png", "round_small.png"}},
+        {"mountains.plist", {"mountain_a.png", "mountain_b.png", "mountain_c.png", "hill_a.png", "hill_b.png"}},
+        {"items.plist", {"sun.png", "cloud_big.png", "cloud_small.png", "birds.png"}},
+    };
+    for (const char* d : densities) {
+        SCOPED_TRACE(d);
+        const fs::path dir = resources / "graphics" / d / "backgrounds";
+        const pack::PixelImage texture = load(dir / "scenery.png");
+        double frameArea = 0;
+        for (const auto& [plist, frames] : sheets) {
+            const packtest::SheetRecord sheet = packtest::readSheetPlist(dir / plist);
+            ASSERT_TRUE(sheet.parsed) << plist;
+            EXPECT_EQ(sheet.textureFileName, "scenery.png") << plist;
+            EXPECT_EQ(packtest::numbersIn(sheet.size), (std::vector<double>{double(texture.width), double(texture.height)}));
+            EXPECT_EQ(sheet.frames.size(), frames.size()) << plist;
+            for (const char* name : frames) {
+                ASSERT_EQ(sheet.frames.count(name), 1u) << plist << " " << name;
+                const std::vector<double> rect = packtest::numbersIn(sheet.frames.at(name).frame);
+                frameArea += rect[2] * rect[3];
+            }
+        }
+        EXPECT_GT(frameArea / (double(texture.width) * texture.height), 0.5) << texture.width << "x" << texture.height;
+    }
+    EXPECT_LE(load(resources / "graphics" / "3.0" / "backgrounds" / "scenery.png").pixels.size(), 2048u * 1024u * 4u);
 }
 
 TEST(GeneratedAssets, ExampleSheetHasItsShapes) {

@@ -108,6 +108,81 @@ TEST_F(PackCommand, WritesAPlistThatDescribesTheTexture) {
     EXPECT_EQ(w.sourceSize, "{16,16}");
 }
 
+TEST_F(PackCommand, SeveralPlistsShareOneTextureAndTheSameInputGivesTheSameBytes) {
+    const pack::PixelImage pictures[] = {packtest::opaquePatterned(30, 12, 1), packtest::patterned(20, 24, {2, 3, 14, 18}, 2),
+                                         packtest::opaquePatterned(16, 40, 3), packtest::opaquePatterned(9, 9, 4)};
+    const char* const files[] = {"p0.png", "p1.png", "p2.png", "p3.png"};
+    for (int i = 0; i < 4; ++i) writePicture(files[i], pictures[i]);
+    auto picture = [&](const std::string& name, int i) { return name + "=" + (dir / files[i]).string(); };
+    // The same frame name may stand in two plists: each plist has its own frame.
+    auto pack = [&](const fs::path& out) {
+        return run({"--texture", "scenery.png", "--output", (out / "trees.plist").string(), picture("pine.png", 0),
+                    picture("both.png", 1), "--output", (out / "items.plist").string(), picture("sun.png", 2),
+                    picture("both.png", 3)});
+    };
+    ASSERT_EQ(pack(dir / "first"), 0) << errors;
+    EXPECT_FALSE(fs::exists(dir / "first" / "trees.png"));
+    EXPECT_FALSE(fs::exists(dir / "first" / "items.png"));
+
+    pack::PixelImage texture;
+    std::string error;
+    ASSERT_TRUE(pack::readPng(dir / "first" / "scenery.png", texture, error)) << error;
+    struct Expected {
+        const char* plist;
+        const char* frame;
+        int picture;
+        pack::PixelRect kept;
+    };
+    const Expected expected[] = {{"trees.plist", "pine.png", 0, {0, 0, 30, 12}},
+                                 {"trees.plist", "both.png", 1, {2, 3, 14, 18}},
+                                 {"items.plist", "sun.png", 2, {0, 0, 16, 40}},
+                                 {"items.plist", "both.png", 3, {0, 0, 9, 9}}};
+    std::vector<pack::PixelRect> regions;
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(std::string(e.plist) + " " + e.frame);
+        const packtest::SheetRecord sheet = packtest::readSheetPlist(dir / "first" / e.plist);
+        ASSERT_TRUE(sheet.parsed);
+        EXPECT_EQ(sheet.textureFileName, "scenery.png");
+        EXPECT_EQ(sheet.frames.size(), 2u);
+        EXPECT_EQ(packtest::numbersIn(sheet.size), (std::vector<double>{double(texture.width), double(texture.height)}));
+        ASSERT_EQ(sheet.frames.count(e.frame), 1u);
+        const packtest::FrameRecord& record = sheet.frames.at(e.frame);
+        const std::vector<double> rect = packtest::numbersIn(record.frame);
+        ASSERT_EQ(rect.size(), 4u);
+        const int x0 = int(rect[0]);
+        const int y0 = int(rect[1]);
+        regions.push_back(record.rotated ? pack::PixelRect{x0, y0, e.kept.height, e.kept.width}
+                                         : pack::PixelRect{x0, y0, e.kept.width, e.kept.height});
+        for (int oy = 0; oy < e.kept.height; ++oy) {
+            for (int ox = 0; ox < e.kept.width; ++ox) {
+                const int tx = record.rotated ? x0 + e.kept.height - 1 - oy : x0 + ox;
+                const int ty = record.rotated ? y0 + ox : y0 + oy;
+                ASSERT_EQ(std::memcmp(texture.at(tx, ty), pictures[e.picture].at(e.kept.x + ox, e.kept.y + oy), 4), 0);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        for (std::size_t j = i + 1; j < regions.size(); ++j) {
+            const pack::PixelRect& a = regions[i];
+            const pack::PixelRect& b = regions[j];
+            EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y)
+                << i << " and " << j << " overlap";
+        }
+    }
+
+    ASSERT_EQ(pack(dir / "second"), 0) << errors;
+    for (const char* file : {"scenery.png", "trees.plist", "items.plist"}) {
+        std::ifstream a(dir / "first" / file, std::ios::binary);
+        std::ifstream b(dir / "second" / file, std::ios::binary);
+        std::stringstream first;
+        std::stringstream second;
+        first << a.rdbuf();
+        second << b.rdbuf();
+        EXPECT_FALSE(first.str().empty()) << file;
+        EXPECT_EQ(first.str(), second.str()) << file;
+    }
+}
+
 TEST_F(PackCommand, UnreadablePictureFailsWithItsNameAndWritesNothing) {
     {
         std::ofstream(dir / "broken.png") << "this is not a picture";
@@ -138,12 +213,22 @@ TEST_F(PackCommand, WrongUsageExplainsItself) {
         {"--output", (dir / "x.plist").string(), "good.png"}, // not NAME=FILE
         {"--output", (dir / "x.plist").string(), "--padding", "two", good},
         {"--output", (dir / "x.plist").string(), "--shiny", good},
+        // Several plists share a texture only when it is named, and lie beside it.
+        {"--output", (dir / "x.plist").string(), good, "--output", (dir / "y.plist").string(), good},
+        {"--texture", "t.png", "--output", (dir / "x.plist").string(), good, "--output",
+         (dir / "sub" / "y.plist").string(), good},
+        {"--texture", "t.png", "--output", (dir / "x.plist").string(), good, "--output", (dir / "x.plist").string(),
+         good},
+        {"--texture", "t.png", "--output", (dir / "x.plist").string(), good, "--output", (dir / "y.plist").string()},
+        {"--texture", "sub/t.png", "--output", (dir / "x.plist").string(), good},
+        {"--texture", "t.jpg", "--output", (dir / "x.plist").string(), good},
     };
     for (const auto& args : cases) {
         EXPECT_EQ(run(args), 2) << args.back();
         EXPECT_NE(errors.find("usage: pebble-pack"), std::string::npos) << errors;
     }
     EXPECT_FALSE(fs::exists(dir / "x.plist"));
+    EXPECT_FALSE(fs::exists(dir / "t.png"));
 }
 
 }  // namespace

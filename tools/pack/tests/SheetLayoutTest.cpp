@@ -213,6 +213,41 @@ TEST(SheetLayout, ResultDoesNotDependOnInputOrder) {
                                [](const PackedFrame& x, const PackedFrame& y) { return x.name < y.name; }));
 }
 
+TEST(SheetLayout, FramesOfSeveralPlistsShareTheTextureWhateverTheirOrder) {
+    std::vector<SourceFrame> frames = mixedFrames(9);
+    for (std::size_t i = 0; i < frames.size(); ++i) frames[i].plist = int(i % 3);
+    // A name may come again in another plist, with a picture of its own.
+    frames.push_back({"f0.png", packtest::opaquePatterned(11, 7, 99), 1});
+    std::vector<SourceFrame> backward(frames.rbegin(), frames.rend());
+    Sheet a;
+    Sheet b;
+    ASSERT_TRUE(pack(frames, SheetOptions{}, a));
+    ASSERT_TRUE(pack(backward, SheetOptions{}, b));
+    EXPECT_EQ(a.texture.pixels, b.texture.pixels);
+    ASSERT_EQ(a.frames.size(), frames.size());
+    ASSERT_EQ(b.frames.size(), frames.size());
+    for (std::size_t i = 0; i < a.frames.size(); ++i) {
+        EXPECT_EQ(a.frames[i].name, b.frames[i].name);
+        EXPECT_EQ(a.frames[i].plist, b.frames[i].plist);
+        EXPECT_EQ(a.frames[i].frame, b.frames[i].frame);
+    }
+    // Both frames named f0.png were placed, apart, each with its own pixels.
+    ASSERT_EQ(a.frames[0].name, "f0.png");
+    ASSERT_EQ(a.frames[1].name, "f0.png");
+    EXPECT_EQ(a.frames[0].plist, 0);
+    EXPECT_EQ(a.frames[1].plist, 1);
+    EXPECT_EQ(a.frames[1].frame.width, 11);
+    for (std::size_t i = 0; i < a.frames.size(); ++i) {
+        for (std::size_t j = i + 1; j < a.frames.size(); ++j) {
+            const PixelRect r = storedRegion(a.frames[i]);
+            const PixelRect s = storedRegion(a.frames[j]);
+            EXPECT_TRUE(separated(r.x, r.x + r.width, s.x, s.x + s.width, 2) ||
+                        separated(r.y, r.y + r.height, s.y, s.y + s.height, 2))
+                << a.frames[i].name << " and " << a.frames[j].name;
+        }
+    }
+}
+
 TEST(SheetLayout, RejectsBadInputWithAReason) {
     struct BadCase {
         const char* what;
@@ -227,6 +262,9 @@ TEST(SheetLayout, RejectsBadInputWithAReason) {
     const BadCase cases[] = {
         {"no frames", {}, SheetOptions{}, "no frames"},
         {"repeated name", {{"a.png", PixelImage(2, 2)}, {"a.png", PixelImage(3, 3)}}, SheetOptions{}, "a.png"},
+        {"repeated name in one plist", {{"a.png", PixelImage(2, 2), 1}, {"a.png", PixelImage(3, 3), 1}}, SheetOptions{},
+         "a.png"},
+        {"negative plist", {{"a.png", PixelImage(2, 2), -1}}, SheetOptions{}, "plist"},
         {"empty name", {{"", PixelImage(2, 2)}}, SheetOptions{}, "empty name"},
         {"empty picture", {{"a.png", PixelImage()}}, SheetOptions{}, "a.png"},
         {"too big for the largest size", {{"a.png", packtest::opaquePatterned(70, 10)}}, small, "64"},
