@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "engine/scene/JsonString.h"
 
@@ -226,10 +227,15 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         lowY = onView.getMinY();
         highY = onView.getMaxY();
     }
+    // Scratch for the pieces of this draw: only their first cell and count are kept.
+    static std::vector<Span> spansX;
+    static std::vector<Span> spansY;
     spansX.clear();
     spansY.clear();
-    const long long newFirstX = spansOf(axisX(), lowX, highX, kMaxSpansPerAxis, spansX);
-    const long long newFirstY = spansOf(axisY(), lowY, highY, kMaxSpansPerAxis, spansY);
+    const Axis x = axisX();
+    const Axis y = axisY();
+    const long long newFirstX = spansOf(x, lowX, highX, kMaxSpansPerAxis, spansX);
+    const long long newFirstY = spansOf(y, lowY, highY, kMaxSpansPerAxis, spansY);
     const bool cellsChanged = !spansValid || newFirstX != firstX || newFirstY != firstY || spansX.size() != countX ||
                               spansY.size() != countY;
     firstX = newFirstX;
@@ -237,6 +243,15 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     countX = spansX.size();
     countY = spansY.size();
     spansValid = true;
+    // Room for a view full of cells, made in the first draw (the frame the sprite
+    // appears in, usually off view), so that scrolling into view allocates nothing.
+    if (quads.capacity() == 0 && lowX > -inf && highX < inf && x.size > 0.0 && y.size > 0.0) {
+        const auto across = [](double extent, double cell, double length) {
+            return std::min(std::ceil(extent / cell) + 2.0, std::ceil(length / cell) + 2.0);
+        };
+        const double cells = across(highX - lowX, x.size, x.end - x.start) * across(highY - lowY, y.size, y.end - y.start);
+        quads.reserve(static_cast<std::size_t>(std::min(cells, double(kMaxSpansPerAxis))));
+    }
     const std::size_t count = countX * countY;
     if (count == 0) return;
 
@@ -245,13 +260,13 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     if (moved) {
         // Corners shared by neighbouring cells come out of the same sums: no cracks.
         std::size_t q = 0;
-        for (const Span& y : spansY) {
-            for (const Span& x : spansX) {
+        for (const Span& down : spansY) {
+            for (const Span& across : spansX) {
                 Vertex* out = quads[q++].vertices;
-                const float px[4] = {x.low, x.low, x.high, x.high};
-                const float py[4] = {y.high, y.low, y.high, y.low};
-                const float pu[4] = {x.texLow, x.texLow, x.texHigh, x.texHigh};
-                const float pv[4] = {y.texHigh, y.texLow, y.texHigh, y.texLow};
+                const float px[4] = {across.low, across.low, across.high, across.high};
+                const float py[4] = {down.high, down.low, down.high, down.low};
+                const float pu[4] = {across.texLow, across.texLow, across.texHigh, across.texHigh};
+                const float pv[4] = {down.texHigh, down.texLow, down.texHigh, down.texLow};
                 for (int i = 0; i < 4; ++i) {
                     out[i].x = m[0][0] * px[i] + m[1][0] * py[i] + m[3][0];
                     out[i].y = m[0][1] * px[i] + m[1][1] * py[i] + m[3][1];
@@ -309,7 +324,12 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
 
 void TiledSprite::describe(std::vector<std::pair<std::string, std::string>>& fields) const {
     Sprite::describe(fields);
-    fields.emplace_back("wrap", std::string("[") + jsonQuote(wrapName(wrapS)) + "," + jsonQuote(wrapName(wrapT)) + "]");
+    std::string wraps = "[";
+    wraps += jsonQuote(wrapName(wrapS));
+    wraps += ',';
+    wraps += jsonQuote(wrapName(wrapT));
+    wraps += ']';
+    fields.emplace_back("wrap", std::move(wraps));
 }
 
 }  // namespace engine

@@ -94,7 +94,6 @@ private:
     TextureWrap wrapS = TextureWrap::Clamp;
     TextureWrap wrapT = TextureWrap::Clamp;
 
-    std::vector<Span> spansX, spansY;
     long long firstX = 0, firstY = 0;  // identify the spans: first cell and count
     std::size_t countX = 0, countY = 0;
     bool spansValid = false;
