@@ -32,17 +32,11 @@
 #include "game/objects/AppData.h"
 #include "game/runner/GameRunner.h"
 #include "support/AllocationCounter.h"
+#include "support/BuiltResources.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The built resource root next to the benchmark's bin/ folder.
-fs::path builtResources() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "Resources";
-}
 
 std::string busyLevel(int blocks) {
     std::string xml =
@@ -67,7 +61,7 @@ void runGameFrames(benchmark::State& state, bool drawn) {
     fs::create_directories(root / "world/worlds/001");
     fs::create_directories(root / "fonts");
     std::ofstream(root / "world/worlds/001/001.xml") << busyLevel(2000);
-    const fs::path resources = builtResources();
+    const fs::path resources = bench::builtResources();
     std::error_code copyError;
     fs::copy_file(resources / "fonts/LilitaOne.ttf", root / "fonts/LilitaOne.ttf", fs::copy_options::overwrite_existing,
                   copyError);

@@ -12,17 +12,11 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "game/level/Game.h"
+#include "support/BuiltResources.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The built resource root next to the benchmark's bin/ folder.
-fs::path builtResources() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "Resources";
-}
 
 engine::ValueVector tenBlocks() {
     engine::ValueVector blocks;
@@ -49,7 +43,7 @@ BENCHMARK(BM_LevelBuilderAppendLevels)->Arg(100)->Arg(1000)->Arg(4000)->Unit(ben
 
 void BM_LevelBuilderNextLevels(benchmark::State& state) {
     engine::setStderrLogging(false);
-    const fs::path resources = builtResources();
+    const fs::path resources = bench::builtResources();
     if (!fs::is_directory(resources / "world/worlds/001")) {
         state.SkipWithError(("no level files under " + resources.string()).c_str());
         return;

@@ -10,62 +10,45 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/render/null/NullBackend.h"
 #include "engine/scene/ParticleSystem.h"
 #include "support/AllocationCounter.h"
+#include "support/BuiltResources.h"
+#include "support/NullFrames.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr float kWidth = 1920.0f;
-constexpr float kHeight = 1080.0f;
+constexpr float kWidth = bench::NullFrames::kWidth;
+constexpr float kHeight = bench::NullFrames::kHeight;
 constexpr float kDt = 1.0f / 60.0f;
 // A 2x2 red PNG, gzip-compressed and in base64, as particle editors embed textures.
 constexpr const char* kEmbeddedTexture =
     "H4sIAAAAAAACA+sM8HPn5ZLiYmBg4PX0cAkC0kwgzMEGJIu28aoAKUFPF8eQilvJP84f+CDfIpnAw+B+iv2n1LaPK4GSDJ6ufi7rnBKaAG"
     "ZRxyNKAAAA";
 
-// The built resource root next to the benchmark's bin/ folder.
-fs::path builtResources() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "Resources";
-}
-
 // Runs `systems` (children of one root) for the iterations: each frame updates every
 // system, restarts those that finished, and draws the root in one pass.
 void runFrames(benchmark::State& state, const std::vector<engine::ParticleSystem*>& systems, engine::Node* root) {
-    engine::Renderer renderer(std::make_unique<engine::NullBackend>());
-    const glm::mat4 projection = glm::ortho(0.0f, kWidth, 0.0f, kHeight, -1.0f, 1.0f);
+    bench::NullFrames frames;
     auto frame = [&] {
         for (engine::ParticleSystem* system : systems) {
             system->update(kDt);
             if (!system->isActive() && system->getParticleCount() == 0) system->resetSystem();
         }
-        renderer.beginFrame(int(kWidth), int(kHeight), {0, 0, 0, 1});
-        renderer.beginPass(projection, 1);
-        root->visit(renderer, glm::mat4(1.0f), 0);
-        renderer.endPass();
-        renderer.endFrame();
+        frames.draw(*root);
     };
     // Grows the renderer's storage to what a full pool needs.
     for (int i = 0; i < 600; ++i) frame();
 
-    long long frames = 0;
+    long long frameCount = 0;
     long long used = 0;
     long long particles = 0;
     uint64_t drawCalls = 0;
@@ -73,11 +56,11 @@ void runFrames(benchmark::State& state, const std::vector<engine::ParticleSystem
         const long long before = bench::heapAllocations();
         frame();
         used += bench::heapAllocations() - before;
-        ++frames;
-        drawCalls += renderer.getLastFrameStats().drawCalls;
+        ++frameCount;
+        drawCalls += frames.lastFrameStats().drawCalls;
         for (engine::ParticleSystem* system : systems) particles += system->getParticleCount();
     }
-    const double n = frames > 0 ? double(frames) : 1.0;
+    const double n = frameCount > 0 ? double(frameCount) : 1.0;
     state.counters["particles"] = double(particles) / n;
     state.counters["draw_calls"] = double(drawCalls) / n;
     state.counters["allocs_per_frame"] = double(used) / n;
@@ -85,7 +68,7 @@ void runFrames(benchmark::State& state, const std::vector<engine::ParticleSystem
 
 void BM_GameParticleFiles(benchmark::State& state) {
     engine::setStderrLogging(false);
-    const fs::path resources = builtResources();
+    const std::filesystem::path resources = bench::builtResources();
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(resources.string());
     files.setSearchPaths({(resources / "graphics/1.0").string()});

@@ -15,16 +15,14 @@
 #include <random>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/null/NullBackend.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "support/AllocationCounter.h"
+#include "support/NullFrames.h"
 
 namespace {
 
@@ -43,21 +41,16 @@ engine::Texture2D* solidTexture(int size) {
 // renderer's counts and the allocations of the timed frames.
 template <typename Step>
 void runFrames(benchmark::State& state, engine::Node* root, Step step) {
-    engine::Renderer renderer(std::make_unique<engine::NullBackend>());
-    const glm::mat4 projection = glm::ortho(0.0f, kWidth, 0.0f, kHeight, -4096.0f, 4096.0f);
+    bench::NullFrames frames;
     auto frame = [&] {
         step();
-        renderer.beginFrame(int(kWidth), int(kHeight), {0, 0, 0, 1});
-        renderer.beginPass(projection, 1);
-        root->visit(renderer, glm::mat4(1.0f), 0);
-        renderer.endPass();
-        renderer.endFrame();
+        frames.draw(*root);
     };
     // Grows the queue's storage to what every frame of the loop needs (the track's
     // batches change with the scroll).
     for (int i = 0; i < 100; ++i) frame();
 
-    long long frames = 0;
+    long long frameCount = 0;
     long long used = 0;
     uint64_t drawCalls = 0;
     uint64_t culled = 0;
@@ -65,11 +58,11 @@ void runFrames(benchmark::State& state, engine::Node* root, Step step) {
         const long long before = bench::heapAllocations();
         frame();
         used += bench::heapAllocations() - before;
-        ++frames;
-        drawCalls += renderer.getLastFrameStats().drawCalls;
-        culled += renderer.getLastFrameStats().culledCommands;
+        ++frameCount;
+        drawCalls += frames.lastFrameStats().drawCalls;
+        culled += frames.lastFrameStats().culledCommands;
     }
-    const double n = frames > 0 ? double(frames) : 1.0;
+    const double n = frameCount > 0 ? double(frameCount) : 1.0;
     state.counters["draw_calls"] = double(drawCalls) / n;
     state.counters["culled"] = double(culled) / n;
     state.counters["allocs_per_frame"] = double(used) / n;
@@ -119,14 +112,11 @@ void BM_QueueQuadsOnly(benchmark::State& state) {
             q.vertices[i].y = corners[i][1];
         }
     }
-    engine::Renderer renderer(std::make_unique<engine::NullBackend>());
-    const glm::mat4 projection = glm::ortho(0.0f, kWidth, 0.0f, kHeight, -4096.0f, 4096.0f);
+    bench::NullFrames frames;
     auto frame = [&] {
-        renderer.beginFrame(int(kWidth), int(kHeight), {0, 0, 0, 1});
-        renderer.beginPass(projection, 1);
-        for (const engine::QuadCommand& q : quads) renderer.addQuad(q);
-        renderer.endPass();
-        renderer.endFrame();
+        frames.drawWith([&](engine::Renderer& renderer) {
+            for (const engine::QuadCommand& q : quads) renderer.addQuad(q);
+        });
     };
     frame();
     const auto start = std::chrono::steady_clock::now();

@@ -6,10 +6,6 @@
 // Resources/3d/human); without it the benchmark says so and skips.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Animate3D.h"
@@ -17,23 +13,15 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/null/NullBackend.h"
 #include "engine/scene/Sprite3D.h"
 #include "support/AllocationCounter.h"
+#include "support/BuiltResources.h"
+#include "support/NullFrames.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path builtResources() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "Resources";
-}
-
 void BM_SkinnedCharacter(benchmark::State& state) {
-    engine::FileUtils::getInstance().setResourceRoot(builtResources().string());
+    engine::FileUtils::getInstance().setResourceRoot(bench::builtResources().string());
     engine::Ref<engine::Sprite3D> body(engine::Sprite3D::create("3d/human/models/spy.c3b",
                                                                 "3d/human/textures/male_white.png"));
     engine::Sprite3D* head = engine::Sprite3D::create("3d/human/models/head/h-exp3.c3b",
@@ -55,30 +43,25 @@ void BM_SkinnedCharacter(benchmark::State& state) {
     body->runAction(engine::RepeatForever::create(animate));
     engine::AutoreleasePool::getInstance().drain();
 
-    engine::Renderer renderer(std::make_unique<engine::NullBackend>());
-    const glm::mat4 projection = glm::ortho(0.0f, 1920.0f, 0.0f, 1080.0f, -4096.0f, 4096.0f);
+    bench::NullFrames frames;
     auto frame = [&] {
         engine::ActionManager::getInstance().update(1.0f / 60.0f);
-        renderer.beginFrame(1920, 1080, {0, 0, 0, 1});
-        renderer.beginPass(projection, 1);
-        body->visit(renderer, glm::mat4(1.0f), 0);
-        renderer.endPass();
-        renderer.endFrame();
+        frames.draw(*body);
     };
     // A whole loop first, so every round start and upload has happened.
     for (int i = 0; i < 120; ++i) frame();
 
-    long long frames = 0;
+    long long frameCount = 0;
     long long used = 0;
     uint64_t drawCalls = 0;
     for (auto _ : state) {
         const long long before = bench::heapAllocations();
         frame();
         used += bench::heapAllocations() - before;
-        ++frames;
-        drawCalls += renderer.getLastFrameStats().drawCalls;
+        ++frameCount;
+        drawCalls += frames.lastFrameStats().drawCalls;
     }
-    const double n = frames > 0 ? double(frames) : 1.0;
+    const double n = frameCount > 0 ? double(frameCount) : 1.0;
     state.counters["draw_calls"] = double(drawCalls) / n;
     state.counters["allocs_per_frame"] = double(used) / n;
     body->stopAllActions();

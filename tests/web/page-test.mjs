@@ -131,6 +131,15 @@ for (const [kind, swipeUp] of Object.entries(swipesUp)) {
   });
 }
 
+test("Escape leaves a run for the start page, as STOP DEMO does", async () => {
+  const { page } = await openPage("start=game&headless&size=1280x720");
+  await page.waitFor("window.pebble.frames() >= 30", "the run to get going");
+  const key = { code: "Escape", key: "Escape", windowsVirtualKeyCode: 27 };
+  await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...key });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+  await page.waitFor("window.pebble.textPoint('PLAY DEMO')", "the start page after Escape", 30000);
+});
+
 test("a hidden page pauses the game and a shown one resumes it", async () => {
   const { page } = await openPage("start=game&headless&size=1280x720");
   await page.waitFor("window.pebble.drawnFrames() >= 10", "ten drawn frames");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/app/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -19,6 +20,23 @@ constexpr int kKeyTouchSpan = 10;
 constexpr int kKeyTouchSlots = 100;
 
 WebInput& from(void* user) { return *static_cast<WebInput*>(user); }
+
+// The page's key codes (KeyboardEvent.code) the game hears: Escape is the phone's back
+// key, the arrows (and W A S D) swipe.
+std::optional<KeyCode> keyCodeOf(const char* code) {
+    static constexpr struct {
+        const char* code;
+        KeyCode key;
+    } kKeys[] = {
+        {"Escape", KeyCode::Back},       {"ArrowUp", KeyCode::ArrowUp},       {"KeyW", KeyCode::ArrowUp},
+        {"ArrowDown", KeyCode::ArrowDown}, {"KeyS", KeyCode::ArrowDown},     {"ArrowLeft", KeyCode::ArrowLeft},
+        {"KeyA", KeyCode::ArrowLeft},    {"ArrowRight", KeyCode::ArrowRight}, {"KeyD", KeyCode::ArrowRight},
+    };
+    for (const auto& entry : kKeys) {
+        if (!std::strcmp(code, entry.code)) return entry.key;
+    }
+    return std::nullopt;
+}
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     const TouchPhase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? TouchPhase::Began
@@ -41,7 +59,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     return EM_TRUE;
 }
 
-EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) { return from(user).key(e->code, e->repeat); }
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    return from(user).key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat);
+}
 
 }  // namespace
 
@@ -56,6 +76,7 @@ WebInput::WebInput(std::string canvasSelector) : selector(std::move(canvasSelect
     emscripten_set_touchend_callback(canvas, this, true, onTouch);
     emscripten_set_touchcancel_callback(canvas, this, true, onTouch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
 }
 
 WebInput::~WebInput() {
@@ -68,6 +89,7 @@ WebInput::~WebInput() {
     emscripten_set_touchend_callback(canvas, nullptr, true, nullptr);
     emscripten_set_touchcancel_callback(canvas, nullptr, true, nullptr);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
 }
 
 Vec2 WebInput::cssToCanvas(double cssX, double cssY) const {
@@ -108,20 +130,21 @@ void WebInput::finger(TouchPhase phase, long identifier, double cssX, double css
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) fingers.erase(identifier);
 }
 
-bool WebInput::key(const char* code, bool repeat) {
-    SwipeDirection direction;
-    if (!std::strcmp(code, "ArrowUp") || !std::strcmp(code, "KeyW")) {
-        direction = SwipeDirection::Up;
-    } else if (!std::strcmp(code, "ArrowDown") || !std::strcmp(code, "KeyS")) {
-        direction = SwipeDirection::Down;
-    } else if (!std::strcmp(code, "ArrowLeft") || !std::strcmp(code, "KeyA")) {
-        direction = SwipeDirection::Left;
-    } else if (!std::strcmp(code, "ArrowRight") || !std::strcmp(code, "KeyD")) {
-        direction = SwipeDirection::Right;
-    } else {
-        return false;  // the browser keeps every other key
-    }
+bool WebInput::key(const char* code, bool pressed, bool repeat) {
+    const std::optional<KeyCode> keyCode = keyCodeOf(code);
+    if (!keyCode) return false;  // the browser keeps every other key
+    // A held key repeats in the browser; a phone's key goes down once.
     if (repeat) return true;
+    key(*keyCode, pressed);
+    if (!pressed) return true;
+    SwipeDirection direction;
+    switch (*keyCode) {
+        case KeyCode::ArrowUp: direction = SwipeDirection::Up; break;
+        case KeyCode::ArrowDown: direction = SwipeDirection::Down; break;
+        case KeyCode::ArrowLeft: direction = SwipeDirection::Left; break;
+        case KeyCode::ArrowRight: direction = SwipeDirection::Right; break;
+        default: return true;
+    }
     ScriptCommand swipe;
     swipe.kind = ScriptCommand::Kind::Swipe;
     swipe.frame = 1;
