@@ -175,11 +175,36 @@ long long TiledSprite::spansOf(const Axis& axis, double visibleLow, double visib
     return first;
 }
 
-bool TiledSprite::visibleRect(const glm::mat4& viewProjection, const glm::mat4& transform, Rect& out, bool& nothing) {
+bool TiledSprite::visibleRect(const glm::mat4& viewProjection, const glm::mat4& transform, const Rect& quad,
+                              bool wholeView, Rect& out, bool& nothing) {
     nothing = false;
-    const glm::mat4 m = viewProjection * transform;
+    // The clip-space map of the node's plane (z = 0): columns x, y and the translation of
+    // viewProjection × transform, rows x, y and w.
+    glm::mat4 m(0.0f);
+    for (const int column : {0, 1, 3}) {
+        for (const int row : {0, 1, 3}) {
+            m[column][row] = viewProjection[0][row] * transform[column][0] + viewProjection[1][row] * transform[column][1] +
+                             viewProjection[2][row] * transform[column][2] + viewProjection[3][row] * transform[column][3];
+        }
+    }
     // Only an affine map of the node's plane can be inverted to a rectangle.
     if (m[0][3] != 0.0f || m[1][3] != 0.0f || !(m[3][3] > 0.0f)) return false;
+    // Most of a long track is off view: the whole quad beyond one side ends it early.
+    {
+        const float w = m[3][3];
+        unsigned beyond = 15u;
+        for (const float x : {quad.getMinX(), quad.getMaxX()}) {
+            for (const float y : {quad.getMinY(), quad.getMaxY()}) {
+                const float X = m[0][0] * x + m[1][0] * y + m[3][0];
+                const float Y = m[0][1] * x + m[1][1] * y + m[3][1];
+                beyond &= (X <= -w ? 1u : 0u) | (X >= w ? 2u : 0u) | (Y <= -w ? 4u : 0u) | (Y >= w ? 8u : 0u);
+            }
+        }
+        if (beyond != 0 && !wholeView) {
+            nothing = true;
+            return true;
+        }
+    }
     const double a = m[0][0], b = m[0][1], c = m[1][0], d = m[1][1];
     const double tx = m[3][0], ty = m[3][1], w = m[3][3];
     const double det = a * d - b * c;
@@ -218,9 +243,15 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
 
     constexpr double inf = std::numeric_limits<double>::infinity();
     double lowX = -inf, highX = inf, lowY = -inf, highY = inf;
+    // The quad the whole rectangle covers in node space (as Sprite places it).
+    const float quadX = flippedX ? contentSize.width - offsetPosition.x - rect.size.width : offsetPosition.x;
+    const float quadY = flippedY ? contentSize.height - offsetPosition.y - rect.size.height : offsetPosition.y;
+    const Rect covered(quadX, quadY, rect.size.width, rect.size.height);
     Rect onView;
     bool nothing = false;
-    if (visibleRect(renderer.getCurrentViewProjection(), m, onView, nothing)) {
+    // The first draw measures the view even off it, to make room for a view of cells.
+    const bool measure = quads.capacity() == 0;
+    if (visibleRect(renderer.getCurrentViewProjection(), m, covered, measure, onView, nothing)) {
         if (nothing) return;
         lowX = onView.getMinX();
         highX = onView.getMaxX();
@@ -245,12 +276,12 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     spansValid = true;
     // Room for a view full of cells, made in the first draw (the frame the sprite
     // appears in, usually off view), so that scrolling into view allocates nothing.
-    if (quads.capacity() == 0 && lowX > -inf && highX < inf && x.size > 0.0 && y.size > 0.0) {
+    if (measure && lowX > -inf && highX < inf && x.size > 0.0 && y.size > 0.0) {
         const auto across = [](double extent, double cell, double length) {
             return std::min(std::ceil(extent / cell) + 2.0, std::ceil(length / cell) + 2.0);
         };
         const double cells = across(highX - lowX, x.size, x.end - x.start) * across(highY - lowY, y.size, y.end - y.start);
-        quads.reserve(static_cast<std::size_t>(std::min(cells, double(kMaxSpansPerAxis))));
+        quads.reserve(static_cast<std::size_t>(std::clamp(cells, 1.0, double(kMaxSpansPerAxis))));
     }
     const std::size_t count = countX * countY;
     if (count == 0) return;

@@ -88,8 +88,11 @@ protected:
 private:
     Axis axisX() const;
     Axis axisY() const;
-    // The node-space rectangle the pass can show, false when everything might.
-    static bool visibleRect(const glm::mat4& viewProjection, const glm::mat4& transform, Rect& out, bool& nothing);
+    // The node-space rectangle the pass can show, false when everything might; `nothing`
+    // when `quad` (node space) is wholly off view, unless `wholeView` asks for the
+    // rectangle all the same.
+    static bool visibleRect(const glm::mat4& viewProjection, const glm::mat4& transform, const Rect& quad,
+                            bool wholeView, Rect& out, bool& nothing);
 
     TextureWrap wrapS = TextureWrap::Clamp;
     TextureWrap wrapT = TextureWrap::Clamp;

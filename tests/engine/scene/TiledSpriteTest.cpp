@@ -146,6 +146,12 @@ TEST_F(TiledSpriteTest, DrawsOnlyTheCellsOnViewInOneBatchTintedAndMoved) {
         EXPECT_NEAR(local.y - 10.0f * std::round(local.y / 10.0f), 0.0f, 0.05f);
     }
     EXPECT_GT(tiled->getDrawnQuadCount(), 0u);
+
+    // Wholly off view: nothing at all.
+    tiled->setPosition(20000, 0);
+    drawFrame();
+    EXPECT_TRUE(rr.backend->draws.empty());
+    EXPECT_EQ(tiled->getDrawnQuadCount(), 0u);
 }
 
 TEST_F(TiledSpriteTest, DescribesItsFrameOrTextureAndItsWraps) {
