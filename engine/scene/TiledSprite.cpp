@@ -2,6 +2,7 @@
 #include "engine/scene/TiledSprite.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -40,6 +41,7 @@ TiledSprite* TiledSprite::createWithCell(const TextureAtlas::Cell& cell) {
 }
 
 bool TiledSprite::initWithSpriteFrame(SpriteFrame* frame, TextureWrap s, TextureWrap t) {
+    assert((frame == nullptr || !frame->isRotated()) && "tiled sprites take unrotated frames");
     if (!Sprite::initWithSpriteFrame(frame)) return false;
     setWrap(s, t);
     return true;
@@ -47,6 +49,7 @@ bool TiledSprite::initWithSpriteFrame(SpriteFrame* frame, TextureWrap s, Texture
 
 void TiledSprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize) {
     // The rectangle is the image's own: the frame stays.
+    assert(!rotated && "a tiled sprite's rectangle is never stored rotated");
     (void)rotated;
     applyTextureRect(rectInPoints, false, untrimmedSize, Vec2());
 }
