@@ -3,7 +3,9 @@
 // dropped every few frames, every fourth block carrying an obstacle and a coin out of the
 // runner's reach, and the run's own runner (its 3D body running, its dust trail, its tilt
 // and height) whose shapes are tested against them all. The body's animation and the dust
-// advance with the frame as the director would advance them. No drawing.
+// advance with the frame as the director would advance them. BM_GameUpdateRunningGame
+// does no drawing; BM_GameFrameDrawn also draws the scene into the null backend each
+// frame (the nodes' draw, culling and the renderer's batching: tiles, labels, objects).
 // Reports µs per frame and heap allocations per frame, overall and in the quiet frames
 // that placed or dropped no block or object, activated no block (which starts a tint) and
 // read no level file (those should allocate nothing).
@@ -53,7 +55,7 @@ std::string busyLevel(int blocks) {
     return xml + "</array></dict></plist>\n";
 }
 
-void BM_GameUpdateRunningGame(benchmark::State& state) {
+void runGameFrames(benchmark::State& state, bool drawn) {
     engine::setStderrLogging(false);
     const fs::path root = fs::temp_directory_path() / ("pebble-bench-game-" + std::to_string(::getpid()));
     fs::create_directories(root / "world/worlds/001");
@@ -109,6 +111,11 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
         actions.update(dt);
         dust->update(dt);
         game->updateRunningGame(dt);
+        if (drawn) {
+            renderer->beginFrame(1920, 1080, engine::Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+            scene->render(*renderer);
+            renderer->endFrame();
+        }
     };
     // Fill the track first: the first frames place three window widths of blocks.
     for (int i = 0; i < 120; ++i) frame();
@@ -147,6 +154,10 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
     state.counters["allocs_per_quiet_frame"] =
         quietFrames > 0 ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;
     state.counters["game_state"] = game->getGameState();
+    if (drawn) {
+        state.counters["draw_calls"] = renderer->getLastFrameStats().drawCalls;
+        state.counters["vertices"] = renderer->getLastFrameStats().vertices;
+    }
 
     game->removeFromParent();
     game = nullptr;
@@ -155,7 +166,11 @@ void BM_GameUpdateRunningGame(benchmark::State& state) {
     fs::remove_all(root);
 }
 
+void BM_GameUpdateRunningGame(benchmark::State& state) { runGameFrames(state, false); }
+void BM_GameFrameDrawn(benchmark::State& state) { runGameFrames(state, true); }
+
 BENCHMARK(BM_GameUpdateRunningGame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+BENCHMARK(BM_GameFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 
 }  // namespace
 

@@ -69,6 +69,12 @@ void Texture2D::dropImage() {
 
 bool Texture2D::reloadImage() {
     if (!image.empty()) return true;
+    if (imageSource) {
+        Image made = imageSource();
+        if (made.empty() || made.width != width || made.height != height || made.format != format) return false;
+        image = std::move(made);
+        return true;
+    }
     if (!reloadableFromFile || path.empty()) return false;
     // Through FileUtils: the file may lie in the resource archive.
     const FileRead read = FileUtils::getInstance().readFullPath(path, FileUtils::kMaxDataBytes);

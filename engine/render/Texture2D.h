@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Math.h"
 #include "engine/core/RefCounted.h"
@@ -59,13 +60,19 @@ public:
     // CPU copy after upload. Set by the texture cache.
     void setReloadableFromFile(bool reloadable) { reloadableFromFile = reloadable; }
     bool isReloadableFromFile() const { return reloadableFromFile; }
+    // Makes the pixels again for a texture composed in code (an atlas of image files):
+    // with it the backend may drop the CPU copy too. It must give the same size and format.
+    using ImageSource = std::function<Image()>;
+    void setImageSource(ImageSource source) { imageSource = std::move(source); }
+    // The CPU copy can be had again after dropImage (from the file or the image source).
+    bool canReloadImage() const { return (reloadableFromFile && !path.empty()) || imageSource != nullptr; }
 
     // For the render backend: the CPU pixels (empty once dropped), and the backend's
     // handle (0 = not on the GPU). A new handle forgets the GPU size and mipmaps.
     const Image& getImage() const { return image; }
     void dropImage();
-    // Decodes the source file again when the CPU copy was dropped; false when there is
-    // no copy and the file cannot give one (logged by the decoder).
+    // Decodes the source file (or asks the image source) again when the CPU copy was
+    // dropped; false when there is no copy and neither can give one (logged by the decoder).
     bool reloadImage();
     uint64_t getBackendHandle() const { return backendHandle; }
     void setBackendHandle(uint64_t handle);
@@ -114,6 +121,7 @@ private:
     SamplerSettings sampler;
     uint64_t backendHandle = 0;
     bool reloadableFromFile = false;
+    ImageSource imageSource;
     bool mipmapsBuilt = false;
     uint32_t uploadFailedIn = 0;
     std::size_t gpuBytes = 0;

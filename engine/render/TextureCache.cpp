@@ -5,6 +5,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace engine {
 
@@ -91,6 +92,7 @@ TextureMemory TextureCache::getMemoryUsage(std::size_t largestCount) {
 }
 
 void TextureCache::removeUnusedTextures() {
+    TextureAtlas::removeUnused();
     for (auto it = textures.begin(); it != textures.end();) {
         // The cache's own Ref is the one reference left: nothing else uses the texture.
         if (it->second->getReferenceCount() == 1) {
@@ -102,6 +104,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+    TextureAtlas::removeAll();
     textures.clear();
     reportedMissing.clear();
     brokenFiles.clear();

@@ -43,7 +43,8 @@ public:
     // example from fullPathBesideFile); never pass a path taken from data unchecked.
     Texture2D* addImageAtResolvedPath(const std::string& fullPath);
     Texture2D* getTextureForKey(std::string_view path) const;
-    // Drops textures that only the cache still holds.
+    // Drops textures that only the cache still holds (and the shared texture atlases
+    // nothing uses); removeAllTextures drops every atlas too.
     void removeUnusedTextures();
     void removeAllTextures();
     std::size_t size() const { return textures.size(); }

@@ -6,8 +6,9 @@
 
 #include "engine/actions/TintActions.h"
 #include "engine/core/Format.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/TiledSprite.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
 
@@ -17,21 +18,35 @@ constexpr float kDegreesPerRadian = 57.29578f;
 constexpr const char* kLabelFont = "fonts/LilitaOne.ttf";
 const engine::Vec2 kLevelLabelPosition{250.0f, 250.0f};
 
-// One tile image of the block's tile set; null when the image is missing. The name is
-// resolved through the search paths, so each density folder holds its own
-// "graphics/worlds-tiles/..." copy and the sharpest one is found first.
-engine::Sprite* loadTile(const std::string& world, const char* tile) {
-    return engine::Sprite::create(
-        engine::formatString("graphics/worlds-tiles/%s/%s.png", world.c_str(), tile));
+// The tile set of a world in one shared texture, so that every tile of every block draws
+// in one batch. The names are resolved through the search paths, so each density folder
+// holds its own "graphics/worlds-tiles/..." copy and the sharpest one is found first.
+// Each tile wraps as the block lays it out: the fill repeats both ways, the top edge
+// repeats along and is mirrored across, the side edges repeat down. A tile that never
+// wraps on an axis (a corner, the top edge across, a side edge across) is declared Clamp
+// there, so that its edge is sampled clamped as a lone texture would be. Trilinear
+// filtering: tiles are drawn smaller than their texture (three texels a pixel at density
+// 3.0, more when the track zooms out), where mipmaps keep them from shimmering.
+engine::TextureAtlas* tileAtlas(const std::string& world) {
+    using engine::TextureWrap;
+    const std::string folder = engine::formatString("graphics/worlds-tiles/%s", world.c_str());
+    const auto entry = [&folder](const char* tile, TextureWrap s, TextureWrap t) {
+        return engine::TextureAtlas::Entry{engine::formatString("%s/%s.png", folder.c_str(), tile), s, t};
+    };
+    return engine::TextureAtlas::getShared(folder, {entry("m", TextureWrap::Repeat, TextureWrap::Repeat),
+                                                    entry("tl", TextureWrap::Clamp, TextureWrap::Clamp),
+                                                    entry("tr", TextureWrap::Clamp, TextureWrap::Clamp),
+                                                    entry("tc", TextureWrap::Repeat, TextureWrap::MirroredRepeat),
+                                                    entry("ml", TextureWrap::Clamp, TextureWrap::Repeat),
+                                                    entry("mr", TextureWrap::Clamp, TextureWrap::Repeat)});
 }
 
-// Trilinear filtering with the given wrap per axis: tiles are drawn smaller than their
-// texture (three texels a pixel at density 3.0, more when the track zooms out), where
-// mipmaps keep them from shimmering. The tile textures are used by blocks only.
-void setTileSampler(engine::Sprite* tile, engine::TextureWrap s, engine::TextureWrap t) {
-    engine::Texture2D* texture = tile->getTexture();
-    if (texture == nullptr) return;
-    texture->setSampler(engine::SamplerSettings::trilinear(s, t));
+// One tile of the block's tile set; null when its image is missing.
+engine::TiledSprite* loadTile(engine::TextureAtlas* atlas, const std::string& world, const char* tile) {
+    if (atlas == nullptr) return nullptr;
+    const engine::TextureAtlas::Cell* cell =
+        atlas->findCell(engine::formatString("graphics/worlds-tiles/%s/%s.png", world.c_str(), tile));
+    return cell != nullptr ? engine::TiledSprite::createWithCell(*cell) : nullptr;
 }
 
 }  // namespace
@@ -77,16 +92,16 @@ void GameBlock::setData(BlockData record, int64_t sequence) {
 void GameBlock::setScreenOffset(engine::Vec2 offset) { setPositionX(getPositionX() - offset.x); }
 
 void GameBlock::build() {
-    using engine::TextureWrap;
     const float w = size.width;
     const float h = size.height;
 
-    engine::Sprite* middle = loadTile(world, "m");
-    engine::Sprite* topLeft = loadTile(world, "tl");
-    engine::Sprite* topRight = loadTile(world, "tr");
-    engine::Sprite* topCentre = loadTile(world, "tc");
-    engine::Sprite* middleLeft = loadTile(world, "ml");
-    engine::Sprite* middleRight = loadTile(world, "mr");
+    engine::TextureAtlas* atlas = tileAtlas(world);
+    engine::TiledSprite* middle = loadTile(atlas, world, "m");
+    engine::TiledSprite* topLeft = loadTile(atlas, world, "tl");
+    engine::TiledSprite* topRight = loadTile(atlas, world, "tr");
+    engine::TiledSprite* topCentre = loadTile(atlas, world, "tc");
+    engine::TiledSprite* middleLeft = loadTile(atlas, world, "ml");
+    engine::TiledSprite* middleRight = loadTile(atlas, world, "mr");
 
     // Tile size in texture points; every other tile is laid out on the middle tile's grid.
     const float tileSize = middle != nullptr && middle->getContentSize().width > 0.0f
@@ -97,7 +112,6 @@ void GameBlock::build() {
 
     if (middle != nullptr) {
         const float q = tileSize * 0.25f;
-        setTileSampler(middle, TextureWrap::Repeat, TextureWrap::Repeat);
         middle->setTextureRect(engine::Rect(q, q, w * tileSize - 2.0f * q, h * tileSize - q));
         middle->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         middle->setPosition(0.0f, -q * 0.5f);
@@ -111,27 +125,24 @@ void GameBlock::build() {
         topRight->setPosition(halfWidth, halfHeight);
     }
     if (topCentre != nullptr) {
-        setTileSampler(topCentre, TextureWrap::Repeat, TextureWrap::MirroredRepeat);
         topCentre->setTextureRect(engine::Rect(0.0f, 0.0f, (w - 2.0f) * tileSize, tileSize));
         topCentre->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         topCentre->setPosition(0.0f, halfHeight);
     }
     const engine::Rect sideRect(0.0f, 0.0f, tileSize, (h - 1.0f) * tileSize);
     if (middleLeft != nullptr) {
-        setTileSampler(middleLeft, TextureWrap::Repeat, TextureWrap::Repeat);
         middleLeft->setTextureRect(sideRect);
         middleLeft->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         middleLeft->setPosition(-halfWidth, -tileSize * 0.5f);
     }
     if (middleRight != nullptr) {
-        setTileSampler(middleRight, TextureWrap::Repeat, TextureWrap::Repeat);
         middleRight->setTextureRect(sideRect);
         middleRight->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
         middleRight->setPosition(halfWidth, -tileSize * 0.5f);
     }
 
     engine::Sprite* container = engine::Sprite::create();
-    for (engine::Sprite* tile : {middle, topCentre, topLeft, middleLeft, topRight, middleRight}) {
+    for (engine::TiledSprite* tile : {middle, topCentre, topLeft, middleLeft, topRight, middleRight}) {
         if (tile != nullptr) container->addChild(tile);
     }
     setCascadeOpacityEnabled(true);

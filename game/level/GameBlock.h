@@ -1,9 +1,9 @@
 // GameBlock: one block of the track, a sprite node whose position is its top-left corner.
-// It draws itself with six repeating tile sprites (sheared when the block slopes), shows
-// its sequence number and, on a level-start block, "LEVEL n"; it notices when its left
-// edge passes the runner and asks the game layer to make it the active block, is tinted
-// while active, moves a row per swipe, and answers the track height under a point. It
-// also holds the records the level files are read into (BlockData, BlockObjectData,
+// It draws itself with six repeating tile sprites from its world's tile atlas (sheared
+// when the block slopes), shows its sequence number and, on a level-start block,
+// "LEVEL n"; it notices when its left edge passes the runner and asks the game layer to
+// make it the active block, is tinted while active, moves a row per swipe, and answers
+// the track height under a point. It also holds the records the level files are read into (BlockData, BlockObjectData,
 // GameEnviroment). It does not place the objects standing on it: the game layer does.
 #pragma once
 

@@ -452,8 +452,8 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
     texture->setBackendHandle(makeHandle(name));
     texture->setGpuBytes(textureBytes(image.width, image.height, widened ? PixelFormat::RGBA8 : image.format, false));
     texture->clearChangedRows();
-    // The file gives the pixels again when a new context needs them.
-    if (texture->isReloadableFromFile()) texture->dropImage();
+    // The file (or the image source) gives the pixels again when a new context needs them.
+    if (texture->canReloadImage()) texture->dropImage();
     return name;
 }
 

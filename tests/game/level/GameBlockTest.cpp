@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/Label.h"
+#include "engine/scene/TiledSprite.h"
 #include "game/level/GameBlock.h"
 #include "game/level/GameFixture.h"
 
@@ -145,16 +146,23 @@ TEST_F(GameBlockTest, TilesRepeatOverTheBlockAndScaleToTheTrackTile) {
 
     // Drawing order m, tc, tl, ml, tr, mr; rectangles in texture points.
     const auto& tiles = container->getChildren();
-    const auto* middle = dynamic_cast<const engine::Sprite*>(tiles[0]);
-    const auto* topCentre = dynamic_cast<const engine::Sprite*>(tiles[1]);
-    const auto* middleLeft = dynamic_cast<const engine::Sprite*>(tiles[3]);
+    const auto* middle = dynamic_cast<const engine::TiledSprite*>(tiles[0]);
+    const auto* topCentre = dynamic_cast<const engine::TiledSprite*>(tiles[1]);
+    const auto* middleLeft = dynamic_cast<const engine::TiledSprite*>(tiles[3]);
     ASSERT_TRUE(middle && topCentre && middleLeft);
+    // One texture for all six tiles.
+    for (const engine::Node* tile : tiles) {
+        EXPECT_EQ(dynamic_cast<const engine::Sprite*>(tile)->getTexture(), middle->getTexture());
+    }
     EXPECT_FLOAT_EQ(middle->getTextureRect().origin.x, 120.0f);
     EXPECT_FLOAT_EQ(middle->getTextureRect().size.width, 6 * 480.0f - 240.0f);
     EXPECT_FLOAT_EQ(middle->getTextureRect().size.height, 20 * 480.0f - 120.0f);
-    EXPECT_EQ(middle->getTexture()->getSampler().wrapS, engine::TextureWrap::Repeat);
+    EXPECT_EQ(middle->getWrapS(), engine::TextureWrap::Repeat);
+    EXPECT_EQ(middle->getWrapT(), engine::TextureWrap::Repeat);
     EXPECT_FLOAT_EQ(topCentre->getContentSize().width, 4 * 480.0f);
-    EXPECT_EQ(topCentre->getTexture()->getSampler().wrapT, engine::TextureWrap::MirroredRepeat);
+    EXPECT_EQ(topCentre->getWrapS(), engine::TextureWrap::Repeat);
+    EXPECT_EQ(topCentre->getWrapT(), engine::TextureWrap::MirroredRepeat);
+    EXPECT_EQ(middleLeft->getWrapT(), engine::TextureWrap::Repeat);
     EXPECT_FLOAT_EQ(middleLeft->getContentSize().height, 19 * 480.0f);
     EXPECT_FLOAT_EQ(middleLeft->getPositionX(), -3 * 480.0f);
 }

@@ -1,0 +1,237 @@
+// TextureAtlas: reads the images, packs them on shelves with gutters, shares the result.
+#include "engine/render/TextureAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+int alignUp(int value) { return (value + TextureAtlas::kAlignment - 1) / TextureAtlas::kAlignment * TextureAtlas::kAlignment; }
+
+// The texel of an image `size` wide that `at` (which may lie outside it) samples with `wrap`.
+int wrapIndex(int at, int size, TextureWrap wrap) {
+    if (wrap == TextureWrap::Repeat) return ((at % size) + size) % size;
+    const int period = 2 * size;
+    const int m = ((at % period) + period) % period;
+    return m < size ? m : period - 1 - m;
+}
+
+// An image read for the atlas, with where its content's top-left lands.
+struct Packed {
+    std::size_t entry = 0;  // index into the entries
+    std::string fullPath;
+    Image image;
+    int x = 0;
+    int y = 0;
+};
+
+// Reads `fullPath`; an empty image (logged by name) when it cannot.
+Image readImage(const std::string& fullPath) {
+    const FileRead read = FileUtils::getInstance().readFullPath(fullPath, FileUtils::kMaxDataBytes);
+    if (!read.ok()) {
+        androidLog(LogPriority::Warn, "engine", "texture atlas: '" + fullPath + "' " + read.problem);
+        return {};
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(read.contents.data());
+    Image image = Image::decodePng(bytes, read.contents.size(), fullPath);
+    if (!image.empty() && image.format != PixelFormat::RGBA8) {
+        androidLog(LogPriority::Warn, "engine", "texture atlas: '" + fullPath + "' is not a colour image; left out");
+        return {};
+    }
+    return image;
+}
+
+// Places the images on shelves, tallest first, in a width near the square root of their
+// area; gives the atlas size.
+void layOut(std::vector<Packed>& packed, int& width, int& height) {
+    constexpr int g = TextureAtlas::kGutter;
+    double area = 0.0;
+    int widest = 0;
+    for (const Packed& p : packed) {
+        const int w = alignUp(p.image.width + 2 * g);
+        area += double(w) * double(alignUp(p.image.height + 2 * g));
+        widest = std::max(widest, w);
+    }
+    const int shelfWidth = std::max(widest, alignUp(int(std::ceil(std::sqrt(area)))));
+    std::vector<std::size_t> order(packed.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&packed](std::size_t a, std::size_t b) { return packed[a].image.height > packed[b].image.height; });
+    int x = 0, y = 0, shelfHeight = 0;
+    width = 0;
+    for (const std::size_t i : order) {
+        Packed& p = packed[i];
+        const int w = alignUp(p.image.width + 2 * g);
+        const int h = alignUp(p.image.height + 2 * g);
+        if (x > 0 && x + w > shelfWidth) {
+            y += shelfHeight;
+            x = 0;
+            shelfHeight = 0;
+        }
+        p.x = x + g;
+        p.y = y + g;
+        x += w;
+        shelfHeight = std::max(shelfHeight, h);
+        width = std::max(width, x);
+    }
+    height = y + shelfHeight;
+}
+
+// Copies each image into its cell and fills its gutter by the entry's wraps.
+Image compose(const std::vector<Packed>& packed, const std::vector<TextureAtlas::Entry>& entries, int width, int height) {
+    constexpr int g = TextureAtlas::kGutter;
+    Image atlas;
+    atlas.width = width;
+    atlas.height = height;
+    atlas.format = PixelFormat::RGBA8;
+    atlas.pixels.assign(atlas.byteSize(), 0);
+    for (const Packed& p : packed) {
+        const TextureAtlas::Entry& entry = entries[p.entry];
+        const int w = p.image.width;
+        const int h = p.image.height;
+        for (int row = -g; row < h + g; ++row) {
+            const int sourceRow = wrapIndex(row, h, entry.wrapT);
+            const uint8_t* source = p.image.pixels.data() + std::size_t(sourceRow) * std::size_t(w) * 4;
+            uint8_t* target = atlas.pixels.data() + (std::size_t(p.y + row) * std::size_t(width) + std::size_t(p.x)) * 4;
+            std::memcpy(target, source, std::size_t(w) * 4);
+            for (int column = 1; column <= g; ++column) {
+                std::memcpy(target - column * 4, source + wrapIndex(-column, w, entry.wrapS) * 4, 4);
+                std::memcpy(target + (w - 1 + column) * 4, source + wrapIndex(w - 1 + column, w, entry.wrapS) * 4, 4);
+            }
+        }
+    }
+    return atlas;
+}
+
+// Shared atlases by name and resolved paths.
+std::map<std::string, Ref<TextureAtlas>, std::less<>>& sharedAtlases() {
+    static auto* atlases = new std::map<std::string, Ref<TextureAtlas>, std::less<>>();
+    return *atlases;
+}
+
+}  // namespace
+
+TextureAtlas* TextureAtlas::create(std::string_view name, const std::vector<Entry>& entries, const SamplerSettings& sampler) {
+    FileUtils& files = FileUtils::getInstance();
+    std::vector<Packed> packed;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string fullPath = files.fullPathForFilename(entries[i].image);
+        if (fullPath.empty()) {
+            const char* why = FileUtils::isSafeRelativeName(entries[i].image) ? "' not found" : "' refused";
+            androidLog(LogPriority::Warn, "engine", "texture atlas: image '" + entries[i].image + why);
+            continue;
+        }
+        Image image = readImage(fullPath);
+        if (image.empty()) continue;
+        packed.push_back({i, fullPath, std::move(image), 0, 0});
+    }
+    if (packed.empty()) return nullptr;
+
+    int width = 0, height = 0;
+    layOut(packed, width, height);
+    if (width > Image::getMaxSide() || height > Image::getMaxSide()) {
+        androidLog(LogPriority::Warn, "engine",
+                   "texture atlas: '" + std::string(name) + "' would be " + std::to_string(width) + "x" +
+                       std::to_string(height) + ", larger than a texture may be; not made");
+        return nullptr;
+    }
+    Texture2D* tex = Texture2D::createWithImage(compose(packed, entries, width, height), std::string(name));
+    if (tex == nullptr) return nullptr;
+    tex->setSampler(sampler);
+
+    // A new context packs the same files again (the same layout: the same sizes).
+    struct Source {
+        std::vector<Packed> packed;  // paths and places; no pixels
+        std::vector<Entry> entries;
+        int width, height;
+    };
+    auto source = std::make_shared<Source>();
+    source->entries = entries;
+    source->width = width;
+    source->height = height;
+    for (const Packed& p : packed) source->packed.push_back({p.entry, p.fullPath, Image{p.image.width, p.image.height, {}, p.image.format}, p.x, p.y});
+    tex->setImageSource([source]() -> Image {
+        std::vector<Packed> again = source->packed;
+        for (Packed& p : again) {
+            Image image = readImage(p.fullPath);
+            if (image.width != p.image.width || image.height != p.image.height) return {};
+            p.image = std::move(image);
+        }
+        return compose(again, source->entries, source->width, source->height);
+    });
+
+    auto* atlas = new TextureAtlas();
+    atlas->texture.reset(tex);
+    for (const Packed& p : packed) {
+        const Entry& entry = entries[p.entry];
+        SpriteFrame* frame =
+            SpriteFrame::create(tex, Rect(float(p.x), float(p.y), float(p.image.width), float(p.image.height)));
+        // Named by the file it came from, as a sprite of the lone image names its texture.
+        frame->setName(p.fullPath, std::string(name));
+        atlas->cells.push_back({entry.image, entry.wrapS, entry.wrapT, Ref<SpriteFrame>(frame)});
+    }
+    atlas->autorelease();
+    return atlas;
+}
+
+TextureAtlas* TextureAtlas::getShared(std::string_view name, const std::vector<Entry>& entries,
+                                      const SamplerSettings& sampler) {
+    // Keyed by what the images resolve to: another density's folders make another atlas.
+    FileUtils& files = FileUtils::getInstance();
+    std::string key(name);
+    for (const Entry& entry : entries) {
+        key += '\n';
+        key += files.fullPathForFilename(entry.image);
+        key += char('0' + int(entry.wrapS));
+        key += char('0' + int(entry.wrapT));
+    }
+    auto& atlases = sharedAtlases();
+    if (const auto it = atlases.find(key); it != atlases.end()) return it->second.get();
+    // A set that cannot be made is remembered too, so that it is logged once.
+    TextureAtlas* atlas = create(name, entries, sampler);
+    atlases.emplace(std::move(key), Ref<TextureAtlas>(atlas));
+    return atlas;
+}
+
+const TextureAtlas::Cell* TextureAtlas::findCell(std::string_view image) const {
+    for (const Cell& cell : cells) {
+        if (cell.image == image) return &cell;
+    }
+    return nullptr;
+}
+
+bool TextureAtlas::isUnused() const {
+    // The cache's reference, and the atlas's own references to its texture and frames.
+    if (getReferenceCount() != 1) return false;
+    for (const Cell& cell : cells) {
+        if (cell.frame->getReferenceCount() != 1) return false;
+    }
+    return texture->getReferenceCount() == 1 + cells.size();
+}
+
+void TextureAtlas::removeUnused() {
+    auto& atlases = sharedAtlases();
+    for (auto it = atlases.begin(); it != atlases.end();) {
+        if (it->second && it->second->isUnused()) {
+            it = atlases.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureAtlas::removeAll() { sharedAtlases().clear(); }
+
+std::size_t TextureAtlas::sharedCount() { return sharedAtlases().size(); }
+
+}  // namespace engine
