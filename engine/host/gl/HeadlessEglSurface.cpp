@@ -163,6 +163,9 @@ void HeadlessEglSurface::resizeFrame(int widthPixels, int heightPixels) {
     if (!allocateFrame(widthPixels, heightPixels)) allocateFrame(width, height);
 }
 
-void HeadlessEglSurface::present() { glFlush(); }
+// A frame is presented once it is wholly drawn: a software rasteriser would otherwise
+// queue frame after frame behind a glFlush, and the first call that must wait for them
+// (a texture update) would take seconds, and their memory with it.
+void HeadlessEglSurface::present() { glFinish(); }
 
 }  // namespace engine
