@@ -260,24 +260,30 @@ void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         }
         drawnTransform = m;
     }
-    // Premultiplied: the colour channels carry the opacity.
-    const unsigned alpha = displayedOpacity;
-    const auto premultiply = [alpha](uint8_t c) { return static_cast<uint8_t>((c * alpha + 127u) / 255u); };
-    const uint8_t r = premultiply(displayedColor.r);
-    const uint8_t g = premultiply(displayedColor.g);
-    const uint8_t b = premultiply(displayedColor.b);
-    const uint32_t colour = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(alpha) << 24;
-    if (!drawnValid || colour != drawnColour) {
+    const VertexColour colour = vertexColour();
+    if (!drawnValid || colour.packed != drawnColour) {
         for (Vertex& out : quad.vertices) {
-            out.r = r;
-            out.g = g;
-            out.b = b;
-            out.a = static_cast<uint8_t>(alpha);
+            out.r = colour.r;
+            out.g = colour.g;
+            out.b = colour.b;
+            out.a = colour.a;
         }
-        drawnColour = colour;
+        drawnColour = colour.packed;
     }
     drawnValid = true;
     renderer.addQuad(quad);
+}
+
+Sprite::VertexColour Sprite::vertexColour() const {
+    const unsigned alpha = displayedOpacity;
+    const auto premultiply = [alpha](uint8_t c) { return static_cast<uint8_t>((c * alpha + 127u) / 255u); };
+    VertexColour colour;
+    colour.r = premultiply(displayedColor.r);
+    colour.g = premultiply(displayedColor.g);
+    colour.b = premultiply(displayedColor.b);
+    colour.a = static_cast<uint8_t>(alpha);
+    colour.packed = uint32_t(colour.r) | uint32_t(colour.g) << 8 | uint32_t(colour.b) << 16 | uint32_t(colour.a) << 24;
+    return colour;
 }
 
 void Sprite::describe(std::vector<std::pair<std::string, std::string>>& fields) const {

@@ -98,6 +98,14 @@ protected:
     void updateOffsetPosition();
     void updateLocalQuad();
 
+    // The displayed colour and opacity as vertex colours: premultiplied, since the
+    // colour channels carry the opacity; `packed` holds r, g, b, a from the low byte up.
+    struct VertexColour {
+        uint8_t r, g, b, a;
+        uint32_t packed;
+    };
+    VertexColour vertexColour() const;
+
     Ref<Texture2D> texture;
     Ref<SpriteFrame> spriteFrame;
     Rect rect;                      // points, in the texture

@@ -313,15 +313,9 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         quadsTransform = m;
     }
 
-    // Premultiplied: the colour channels carry the opacity.
-    const unsigned alpha = displayedOpacity;
-    const auto premultiply = [alpha](uint8_t c) { return static_cast<uint8_t>((c * alpha + 127u) / 255u); };
-    const uint8_t r = premultiply(displayedColor.r);
-    const uint8_t g = premultiply(displayedColor.g);
-    const uint8_t b = premultiply(displayedColor.b);
-    const uint32_t colour = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(alpha) << 24;
-    const bool recolour = moved || colour != quadsColour;
-    quadsColour = colour;
+    const VertexColour colour = vertexColour();
+    const bool recolour = moved || colour.packed != quadsColour;
+    quadsColour = colour.packed;
     quadsValid = true;
 
     uint64_t programHandle = program;
@@ -345,10 +339,10 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         quad.clampT = true;
         if (recolour) {
             for (Vertex& v : quad.vertices) {
-                v.r = r;
-                v.g = g;
-                v.b = b;
-                v.a = static_cast<uint8_t>(alpha);
+                v.r = colour.r;
+                v.g = colour.g;
+                v.b = colour.b;
+                v.a = colour.a;
             }
         }
         renderer.addQuad(quad);
