@@ -104,9 +104,15 @@ void GameBlock::build() {
     engine::TiledSprite* middleRight = loadTile(atlas, world, "mr");
 
     // Tile size in texture points; every other tile is laid out on the middle tile's grid.
-    const float tileSize = middle != nullptr && middle->getContentSize().width > 0.0f
-                               ? middle->getContentSize().width
-                               : kFallbackTileSize;
+    // Without a middle tile the first tile that loaded gives the grid, so the others keep
+    // their size on the track.
+    float tileSize = kFallbackTileSize;
+    for (const engine::TiledSprite* tile : {middle, topCentre, topLeft, middleLeft, topRight, middleRight}) {
+        if (tile != nullptr && tile->getContentSize().width > 0.0f) {
+            tileSize = tile->getContentSize().width;
+            break;
+        }
+    }
     const float halfWidth = w * 0.5f * tileSize;
     const float halfHeight = h * 0.5f * tileSize;
 

@@ -178,12 +178,13 @@ TEST_F(GameBlockTest, MissingTileImagesLeaveGeometryAndLabels) {
     EXPECT_EQ(labelTexts(bare).size(), 2u);
 }
 
-TEST_F(GameBlockTest, MissingMiddleTileLaysTheOthersOutOnTheFallbackGrid) {
+TEST_F(GameBlockTest, MissingMiddleTileLaysTheOthersOutOnTheirOwnGrid) {
     writeTiles(480);
     std::filesystem::remove(resourceRoot / "graphics/worlds-tiles/forest/m.png");
     GameBlock* noMiddle = makeBlock(0, 0, 4);
     EXPECT_EQ(tileContainer(noMiddle)->getChildrenCount(), 5u);
-    EXPECT_FLOAT_EQ(tileContainer(noMiddle)->getScaleX(), 1.0f);
+    // The top edge gives the grid: a tile is still 160 pixels on the track.
+    EXPECT_FLOAT_EQ(tileContainer(noMiddle)->getScaleX(), 160.0f / 480.0f);
 }
 
 TEST_F(GameBlockTest, TintReachesTheColourInAQuarterSecondAndCascadesToTiles) {
