@@ -6,7 +6,7 @@ import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join, resolve as resolvePath } from "node:path";
 import { Browser, serveDirectory } from "./devtools.mjs";
 import { decodePng } from "./png.mjs";
 
@@ -186,10 +186,10 @@ test("an autoplayed run draws the desktop's frame", { skip: !desktop && "PEBBLE_
                          "--seed", "7", "--frames", String(frames), "--screenshot", `${desktopPng}@${frames}`,
                          "--dump-tree", `${desktopTree}@${frames}`],
                { env: { ...process.env, LP_NUM_THREADS: "2" }, stdio: ["ignore", "ignore", "inherit"] });
-  const desktopResources = JSON.stringify(JSON.parse(readFileSync(desktopTree, "utf8")))
-    .match(/"texture":"([^"]*?)\/graphics\//)?.[1];
+  // The desktop reads the resources beside its bin/ folder; the dump names them by full path.
+  const desktopResources = resolvePath(dirname(desktop), "..", "Resources");
   assert.deepEqual(normaliseTree(webTree, "/Resources"),
-                   normaliseTree(JSON.parse(readFileSync(desktopTree, "utf8")), desktopResources || "\u0000"));
+                   normaliseTree(JSON.parse(readFileSync(desktopTree, "utf8")), desktopResources));
 
   const web = decodePng(webPng);
   const native = decodePng(readFileSync(desktopPng));
