@@ -20,7 +20,6 @@
 #include "engine/core/Ref.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
-#include "support/AllocationCounter.h"
 #include "support/BuiltResources.h"
 #include "support/NullFrames.h"
 
@@ -48,22 +47,11 @@ void runFrames(benchmark::State& state, const std::vector<engine::ParticleSystem
     // Grows the renderer's storage to what a full pool needs.
     for (int i = 0; i < 600; ++i) frame();
 
-    long long frameCount = 0;
-    long long used = 0;
     long long particles = 0;
-    uint64_t drawCalls = 0;
-    for (auto _ : state) {
-        const long long before = bench::heapAllocations();
-        frame();
-        used += bench::heapAllocations() - before;
-        ++frameCount;
-        drawCalls += frames.lastFrameStats().drawCalls;
+    const double n = frames.timeFrames(state, frame, [&] {
         for (engine::ParticleSystem* system : systems) particles += system->getParticleCount();
-    }
-    const double n = frameCount > 0 ? double(frameCount) : 1.0;
+    });
     state.counters["particles"] = double(particles) / n;
-    state.counters["draw_calls"] = double(drawCalls) / n;
-    state.counters["allocs_per_frame"] = double(used) / n;
 }
 
 void BM_GameParticleFiles(benchmark::State& state) {

@@ -21,7 +21,6 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
-#include "support/AllocationCounter.h"
 #include "support/NullFrames.h"
 
 namespace {
@@ -50,22 +49,7 @@ void runFrames(benchmark::State& state, engine::Node* root, Step step) {
     // batches change with the scroll).
     for (int i = 0; i < 100; ++i) frame();
 
-    long long frameCount = 0;
-    long long used = 0;
-    uint64_t drawCalls = 0;
-    uint64_t culled = 0;
-    for (auto _ : state) {
-        const long long before = bench::heapAllocations();
-        frame();
-        used += bench::heapAllocations() - before;
-        ++frameCount;
-        drawCalls += frames.lastFrameStats().drawCalls;
-        culled += frames.lastFrameStats().culledCommands;
-    }
-    const double n = frameCount > 0 ? double(frameCount) : 1.0;
-    state.counters["draw_calls"] = double(drawCalls) / n;
-    state.counters["culled"] = double(culled) / n;
-    state.counters["allocs_per_frame"] = double(used) / n;
+    frames.timeFrames(state, frame);
 }
 
 void BM_QueueSprites(benchmark::State& state) {

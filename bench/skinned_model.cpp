@@ -14,7 +14,6 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Sprite3D.h"
-#include "support/AllocationCounter.h"
 #include "support/BuiltResources.h"
 #include "support/NullFrames.h"
 
@@ -51,19 +50,7 @@ void BM_SkinnedCharacter(benchmark::State& state) {
     // A whole loop first, so every round start and upload has happened.
     for (int i = 0; i < 120; ++i) frame();
 
-    long long frameCount = 0;
-    long long used = 0;
-    uint64_t drawCalls = 0;
-    for (auto _ : state) {
-        const long long before = bench::heapAllocations();
-        frame();
-        used += bench::heapAllocations() - before;
-        ++frameCount;
-        drawCalls += frames.lastFrameStats().drawCalls;
-    }
-    const double n = frameCount > 0 ? double(frameCount) : 1.0;
-    state.counters["draw_calls"] = double(drawCalls) / n;
-    state.counters["allocs_per_frame"] = double(used) / n;
+    frames.timeFrames(state, frame);
     body->stopAllActions();
     body = nullptr;
     engine::AutoreleasePool::getInstance().drain();

@@ -15,6 +15,18 @@ namespace engine {
 
 namespace {
 
+// The six indices of a quad whose corners start at `first`: top-left, bottom-left,
+// top-right, bottom-right make two counter-clockwise triangles. Written in place: a copy
+// from a small array on the stack costs a stalled load per quad.
+inline void writeQuadIndices(uint16_t* out, uint16_t first) {
+    out[0] = first;
+    out[1] = static_cast<uint16_t>(first + 1);
+    out[2] = static_cast<uint16_t>(first + 2);
+    out[3] = static_cast<uint16_t>(first + 2);
+    out[4] = static_cast<uint16_t>(first + 1);
+    out[5] = static_cast<uint16_t>(first + 3);
+}
+
 // Nodes whose global z is not 0.
 int globalZNodes = 0;
 
@@ -322,14 +334,7 @@ struct Renderer::Impl {
         const std::size_t quads = b.vertices.size() / 4;
         b.indices.resize(quads * 6);
         for (std::size_t q = 0; q < quads; ++q) {
-            const auto base = static_cast<uint16_t>(q * 4);
-            uint16_t* out = b.indices.data() + q * 6;
-            out[0] = base;
-            out[1] = static_cast<uint16_t>(base + 1);
-            out[2] = static_cast<uint16_t>(base + 2);
-            out[3] = static_cast<uint16_t>(base + 2);
-            out[4] = static_cast<uint16_t>(base + 1);
-            out[5] = static_cast<uint16_t>(base + 3);
+            writeQuadIndices(b.indices.data() + q * 6, static_cast<uint16_t>(q * 4));
         }
     }
 
@@ -345,14 +350,7 @@ struct Renderer::Impl {
 Renderer::Renderer(std::unique_ptr<RenderBackend> backendIn) : backend(std::move(backendIn)), impl(std::make_unique<Impl>()) {
     impl->quadPattern.resize(kMaxBatchVertices / 4 * 6);
     for (std::size_t q = 0; q < kMaxBatchVertices / 4; ++q) {
-        const auto base = static_cast<uint16_t>(q * 4);
-        uint16_t* out = impl->quadPattern.data() + q * 6;
-        out[0] = base;
-        out[1] = static_cast<uint16_t>(base + 1);
-        out[2] = static_cast<uint16_t>(base + 2);
-        out[3] = static_cast<uint16_t>(base + 2);
-        out[4] = static_cast<uint16_t>(base + 1);
-        out[5] = static_cast<uint16_t>(base + 3);
+        writeQuadIndices(impl->quadPattern.data() + q * 6, static_cast<uint16_t>(q * 4));
     }
     assert(backend != nullptr && "Renderer needs a backend");
     if (!backend) {
@@ -451,18 +449,9 @@ void Renderer::addQuad(const QuadCommand& quad) {
     const auto base = static_cast<uint16_t>(b.vertices.size());
     b.vertices.insert(b.vertices.end(), quad.vertices, quad.vertices + 4);
     if (b.quadsOnly) return;
-    // Corners are top-left, bottom-left, top-right, bottom-right: two counter-clockwise
-    // triangles. Written in place: a copy from a small array on the stack costs a stalled
-    // load per quad.
     const std::size_t first = b.indices.size();
     b.indices.resize(first + 6);
-    uint16_t* out = b.indices.data() + first;
-    out[0] = base;
-    out[1] = static_cast<uint16_t>(base + 1);
-    out[2] = static_cast<uint16_t>(base + 2);
-    out[3] = static_cast<uint16_t>(base + 2);
-    out[4] = static_cast<uint16_t>(base + 1);
-    out[5] = static_cast<uint16_t>(base + 3);
+    writeQuadIndices(b.indices.data() + first, base);
 }
 
 void Renderer::addQuads(Texture2D* texture, BlendFunc blend, const Vertex* vertices, std::size_t quadCount) {
@@ -492,14 +481,7 @@ void Renderer::addQuads(Texture2D* texture, BlendFunc blend, const Vertex* verti
     const std::size_t first = b.indices.size();
     b.indices.resize(first + quadCount * 6);
     for (std::size_t q = 0; q < quadCount; ++q) {
-        const auto at = static_cast<uint16_t>(base + q * 4);
-        uint16_t* out = b.indices.data() + first + q * 6;
-        out[0] = at;
-        out[1] = static_cast<uint16_t>(at + 1);
-        out[2] = static_cast<uint16_t>(at + 2);
-        out[3] = static_cast<uint16_t>(at + 2);
-        out[4] = static_cast<uint16_t>(at + 1);
-        out[5] = static_cast<uint16_t>(at + 3);
+        writeQuadIndices(b.indices.data() + first + q * 6, static_cast<uint16_t>(base + q * 4));
     }
 }
 

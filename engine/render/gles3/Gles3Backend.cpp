@@ -1,4 +1,5 @@
 #include "engine/render/gles3/Gles3Backend.h"
+#include "engine/render/gles3/GlBlendFactor.h"
 
 #include <GLES3/gl3.h>
 
@@ -42,18 +43,6 @@ constexpr std::size_t kMaxBatchVertices = 65536;
 
 static_assert(sizeof(Vertex) == 24, "the vertex layout below assumes a packed 24-byte vertex");
 static_assert(offsetof(Vertex, r) == 12 && offsetof(Vertex, u) == 16);
-
-GLenum glFactor(BlendFactor factor) {
-    switch (factor) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DstColor: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-    }
-    return GL_ONE;
-}
 
 GLint glWrap(TextureWrap wrap) {
     switch (wrap) {
@@ -691,7 +680,7 @@ void Gles3Backend::releaseTarget(uint64_t target) {
 
 void Gles3Backend::applyBlend(BlendFunc blend) {
     if (stateKnown && blend == boundBlend) return;
-    glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
+    glBlendFunc(glBlendFactor(blend.src), glBlendFactor(blend.dst));
     boundBlend = blend;
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/gles3/Gles3Backend.h"
+#include "engine/render/gles3/GlBlendFactor.h"
 #include "engine/render/gles3/MeshShaders.h"
 
 namespace engine {
@@ -31,18 +32,6 @@ constexpr GLuint kMeshWeights = 4;
 constexpr GLuint kMeshSmoothNormal = 5;
 
 static_assert(sizeof(MeshVertex) == 64, "the mesh vertex layout below assumes a packed 64-byte vertex");
-
-GLenum glBlendFactor(BlendFactor factor) {
-    switch (factor) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DstColor: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-    }
-    return GL_ONE;
-}
 
 }  // namespace
 
