@@ -9,6 +9,7 @@
 #include "engine/core/ZipArchive.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/core/FileUtilsFixture.h"
 #include "support/TempDir.h"
 #include "support/TestZip.h"
 
@@ -21,14 +22,10 @@ const char* const kPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>name</key><string>pebble</string><key>speed</key><integer>7</integer></dict></plist>
 )";
 
-class FileUtilsArchiveTest : public testing::Test {
+class FileUtilsArchiveTest : public FileUtilsFixture {
 protected:
     void SetUp() override {
-        FileUtils& f = files();
-        savedRoot = f.getResourceRoot();
-        savedSearch = f.getSearchPaths();
-        savedWritable = f.getWritablePath();
-        ASSERT_FALSE(tmp.path().empty());
+        FileUtilsFixture::SetUp();
         archive = tmp.path() / "res.zip";
         test::writeZip(archive, {{"a.txt", "root"},
                                  {"sub/a.txt", "sub"},
@@ -38,27 +35,11 @@ protected:
                                  {"sheets/ui.plist", "sheet"},
                                  {"sheets/ui.png", "texture"},
                                  {"dir/", ""}});
-        tmp.write("outside/a.txt", "outside");
-        tmp.write("outside/secret.txt", "secret");
-        f.setResourceRoot(archive.string());
-        f.setSearchPaths({});
-        f.setWritablePath((tmp.path() / "writable").string());
+        useResourceRoot(archive.string());
     }
-    void TearDown() override {
-        FileUtils& f = files();
-        f.setResourceRoot(savedRoot);
-        f.setSearchPaths(savedSearch);
-        f.setWritablePath(savedWritable);
-    }
-    static FileUtils& files() { return FileUtils::getInstance(); }
-    static std::string contentsOf(std::string_view name) { return files().getStringFromFile(name); }
     std::string inArchive(const std::string& entry) const { return archive.string() + "/" + entry; }
 
-    test::TempDir tmp;
     fs::path archive;
-    std::string savedRoot;
-    std::vector<std::string> savedSearch;
-    std::string savedWritable;
 };
 
 TEST_F(FileUtilsArchiveTest, SearchPathsAreTriedInOrderThenTheRoot) {

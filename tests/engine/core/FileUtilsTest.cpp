@@ -9,6 +9,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/FileUtilsFixture.h"
 #include "support/TempDir.h"
 
 namespace engine {
@@ -21,40 +22,19 @@ std::string readFile(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Puts the singleton back as it was, so that other suites see their own settings.
-class FileUtilsTest : public testing::Test {
+class FileUtilsTest : public FileUtilsFixture {
 protected:
     void SetUp() override {
-        FileUtils& f = files();
-        savedRoot = f.getResourceRoot();
-        savedSearch = f.getSearchPaths();
-        savedWritable = f.getWritablePath();
-        ASSERT_FALSE(tmp.path().empty());
+        FileUtilsFixture::SetUp();
         root = tmp.path() / "res";
         tmp.write("res/a.txt", "root");
         tmp.write("res/sub/a.txt", "sub");
         tmp.write("res/sub/only.txt", "only in sub");
         tmp.write("res/other/a.txt", "other");
-        tmp.write("outside/a.txt", "outside");
-        tmp.write("outside/secret.txt", "secret");
-        f.setResourceRoot(root.string());
-        f.setSearchPaths({});
-        f.setWritablePath((tmp.path() / "writable").string());
+        useResourceRoot(root.string());
     }
-    void TearDown() override {
-        FileUtils& f = files();
-        f.setResourceRoot(savedRoot);
-        f.setSearchPaths(savedSearch);
-        f.setWritablePath(savedWritable);
-    }
-    static FileUtils& files() { return FileUtils::getInstance(); }
-    std::string contentsOf(std::string_view name) { return files().getStringFromFile(name); }
 
-    test::TempDir tmp;
     fs::path root;
-    std::string savedRoot;
-    std::vector<std::string> savedSearch;
-    std::string savedWritable;
 };
 
 TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot) {

@@ -9,6 +9,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefCounted.h"
+#include "engine/events/DispatcherFixture.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/Node.h"
@@ -29,23 +30,8 @@ const char* codeName(Code code) {
     return "?";
 }
 
-class EventDispatcherTest : public ::testing::Test {
+class EventDispatcherTest : public DispatcherFixture {
 protected:
-    void SetUp() override {
-        Director::getInstance().reset();
-        liveAtStart = RefCounted::liveCount();
-        root = Ref<Node>(Node::create());
-        root->onEnter();
-    }
-    void TearDown() override {
-        dispatcher.removeAllListeners();
-        dispatcher.clearQueue();
-        if (root) root->onExit();
-        root = nullptr;
-        Director::getInstance().reset();
-        EXPECT_EQ(RefCounted::liveCount(), liveAtStart) << "objects outlived the test";
-    }
-
     // A child of `parent` that records "<name> <phase> <ids>" for every event it hears.
     Node* listeningNode(Node* parent, const std::string& name, int z = 0) {
         Node* node = Node::create();
@@ -74,13 +60,6 @@ protected:
         dispatcher.queueTouch(Code::Ended, id, at);
         dispatcher.dispatchQueued(root.get());
     }
-
-    EventDispatcher dispatcher;
-    Ref<Node> root;
-    std::vector<std::string> heard;
-
-private:
-    int64_t liveAtStart = 0;
 };
 
 TEST_F(EventDispatcherTest, NodeDrawnOnTopHearsFirst) {

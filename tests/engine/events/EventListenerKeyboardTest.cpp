@@ -9,6 +9,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefCounted.h"
+#include "engine/events/DispatcherFixture.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
@@ -18,23 +19,8 @@
 namespace engine {
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public DispatcherFixture {
 protected:
-    void SetUp() override {
-        Director::getInstance().reset();
-        liveAtStart = RefCounted::liveCount();
-        root = Ref<Node>(Node::create());
-        root->onEnter();
-    }
-    void TearDown() override {
-        dispatcher.removeAllListeners();
-        dispatcher.clearQueue();
-        root->onExit();
-        root = nullptr;
-        AutoreleasePool::getInstance().drain();
-        EXPECT_EQ(RefCounted::liveCount(), liveAtStart) << "objects outlived the test";
-    }
-
     // Records "<name> down|up <key>".
     EventListenerKeyboard* keys(const std::string& name) {
         auto* listener = EventListenerKeyboard::create();
@@ -47,13 +33,6 @@ protected:
         };
         return listener;
     }
-
-    EventDispatcher dispatcher;
-    Ref<Node> root;
-    std::vector<std::string> heard;
-
-private:
-    int64_t liveAtStart = 0;
 };
 
 TEST_F(KeyboardTest, EveryListenerHearsAKeyTopMostFirstAndFixedPrioritiesAroundThem) {
