@@ -12,16 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/ReadFile.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using engine::test::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {

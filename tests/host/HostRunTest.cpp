@@ -20,16 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/ReadFile.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using engine::test::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 class HostRun : public testing::Test {
 protected:

@@ -14,8 +14,11 @@
 #include "engine/host/InputRecorder.h"
 #include "engine/host/InputScript.h"
 #include "engine/host/NumberText.h"
+#include "support/ReadFile.h"
 
 namespace {
+
+using engine::test::readFile;
 
 namespace fs = std::filesystem;
 using engine::KeyCode;
@@ -23,13 +26,6 @@ using engine::Vec2;
 using engine::host::InputRecorder;
 using engine::host::ScriptCommand;
 using engine::host::TouchPhase;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(InputRecorder, NumbersReadBackAsTheSameFloats) {
     const float values[] = {0.0f,         -0.0f,     960.0f,      1.0f / 60.0f,  1.0f / 3.0f * 1080.0f,

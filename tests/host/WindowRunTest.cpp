@@ -16,17 +16,14 @@
 #include <string>
 #include <thread>
 
+#include "support/ReadFile.h"
+
 namespace {
+
+using engine::test::readFile;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 pid_t spawnShell(const std::string& command) {
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};

@@ -18,16 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ReadFile.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using engine::test::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 // The kinds of the screens on the root scene of a tree dump (its camera left out).
 std::string screens(const fs::path& dump) {

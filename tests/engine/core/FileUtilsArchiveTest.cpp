@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/FileUtilsFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/ZipArchive.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/core/FileUtilsFixture.h"
 #include "support/TempDir.h"
 #include "support/TestZip.h"
 

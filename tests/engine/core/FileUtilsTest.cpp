@@ -8,19 +8,17 @@
 #include <sys/stat.h>
 
 #include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/core/FileUtilsFixture.h"
+#include "engine/core/Log.h"
+#include "support/ReadFile.h"
 #include "support/TempDir.h"
 
 namespace engine {
 namespace {
 
-namespace fs = std::filesystem;
+using engine::test::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+namespace fs = std::filesystem;
 
 class FileUtilsTest : public FileUtilsFixture {
 protected:
