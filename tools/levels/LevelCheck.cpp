@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Format.h"
 #include "game/level/GameBlock.h"
@@ -46,6 +48,41 @@ constexpr std::array kEnviromentKeys{Key{"speed", Expect::Number}, Key{"scale", 
 constexpr std::array<std::string_view, 3> kMessages{"SWIPE UP", "SWIPE DOWN", "NOW RUN"};
 
 bool isNumber(const Value& v) { return v.isNumber(); }
+
+// Letters to change, add or drop to turn `a` into `b`, a change of letter case costing
+// nothing (so "speedfaktor" is next to "speedFaktor").
+size_t editDistance(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known key that `name` is most likely a misspelling of: within two letters (one
+// for short keys), the closest; empty when none is that close.
+template <size_t N>
+std::string_view nearestKey(std::string_view name, const std::array<Key, N>& keys) {
+    std::string_view best;
+    size_t bestDistance = 0;
+    for (const Key& key : keys) {
+        const size_t distance = editDistance(name, key.name);
+        const size_t allowed = key.name.size() <= 4 ? 1 : 2;
+        if (distance <= allowed && (best.empty() || distance < bestDistance)) {
+            best = key.name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 constexpr float kTile = 160.0f;
 constexpr float kSweepStep = 8.0f;  // px between the runner's tested places
@@ -212,7 +249,11 @@ private:
                 }
             }
             if (!known) {
-                add(join(path, name), "unknown key: the game does not read it");
+                std::string message = "unknown key: the game does not read it";
+                if (const std::string_view near = nearestKey(name, keys); !near.empty()) {
+                    message += engine::formatString("; did you mean \"%s\"?", near);
+                }
+                add(join(path, name), std::move(message));
                 continue;
             }
             checkType(value, known->expect, join(path, name));

@@ -127,7 +127,7 @@ std::string environmentNote(const GameBlock::GameEnviroment& environment) {
 }
 
 LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records, const Game::LevelData& settings,
-                               bool shapes) {
+                               bool shapes, const std::map<size_t, TimingNote>& timing) {
     LevelPreview preview;
     preview.root.reset(engine::Node::create());
     engine::Node* root = preview.root.get();
@@ -194,17 +194,24 @@ LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records,
         }
         drawn.add(onBlock);
 
-        const std::string note = environmentNote(record.gameEnviroment);
-        if (!note.empty()) {
-            if (engine::Label* label = engine::Label::createWithTTF(note, kFont, kNoteFontSize)) {
-                label->setTextColor(engine::Color4B(255, 255, 255, 255));
+        // Notes stand inside the block, under its top edge, clear of its number, one under
+        // the other: the world changes, then the timing.
+        float noteY = std::min(block->getBlockIniPositionY(), block->getBlockEndPositionY()) - 0.6f * kTile;
+        const auto addNote = [&](const std::string& text, engine::Color4B colour) {
+            if (engine::Label* label = engine::Label::createWithTTF(text, kFont, kNoteFontSize)) {
+                label->setTextColor(colour);
                 label->enableOutline(engine::Color4B(0, 0, 0, 255), 3);
                 label->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-                // Inside the block, under its top edge, clear of its number.
-                label->setPosition(x + 0.25f * kTile, std::min(block->getBlockIniPositionY(),
-                                                               block->getBlockEndPositionY()) - 0.6f * kTile);
+                label->setPosition(x + 0.25f * kTile, noteY);
                 noteLayer->addChild(label);
+                noteY -= label->getContentSize().height + 0.1f * kTile;
             }
+        };
+        const std::string note = environmentNote(record.gameEnviroment);
+        if (!note.empty()) addNote(note, engine::Color4B(255, 255, 255, 255));
+        if (const auto found = timing.find(index); found != timing.end()) {
+            static const engine::Color4B kColours[] = {{140, 255, 140, 255}, {255, 230, 90, 255}, {255, 110, 90, 255}};
+            addNote(found->second.text, kColours[found->second.tightness]);
         }
 
         Box standing = labelBox(block);  // the block's top, its labels and its objects

@@ -13,6 +13,7 @@
 // visible size, as in the game.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,20 @@ struct LevelPreview {
     int objects = 0;                 // obstacles and pickups placed
 };
 
+// A line written under a block by `render --timing`: the slack the proof found on it,
+// coloured by how tight it is.
+struct TimingNote {
+    enum Tightness { Easy, Close, Tight };
+    std::string text;
+    Tightness tightness = Easy;
+};
+
 // The preview of `records` (one level's records from the level builder, absolute rows and
 // tiles; the level-start record first) with the colours of `settings`. The area reaches from the first block's left edge to the last
 // block's right edge, from a little below the lowest block top to above everything drawn.
+// `timing` holds notes by record index (render --timing).
 LevelPreview buildLevelPreview(const std::vector<GameBlock::BlockData>& records, const Game::LevelData& settings,
-                               bool shapes);
+                               bool shapes, const std::map<size_t, TimingNote>& timing = {});
 
 // A note of the environment changes (speed, zoom, turn) a block starts, or "" for none.
 std::string environmentNote(const GameBlock::GameEnviroment& environment);

@@ -11,14 +11,21 @@
 //       block lets the runner pass. The settings files that define the obstacle and
 //       pickup ids come from DIR, which must hold settings/obstacles.xml, or else from
 //       the nearest folder above each FILE that holds it.
-//   pebble-levels render --world W --level L --output FILE.png [--shapes] [--resources DIR]
-//                        [--scale S]
+//   pebble-levels prove [--resources DIR] [MODEL] (--world W | FILE...)
+//       plays each level as a person would (LevelProof) and prints its tightest moment;
+//       status 1 when a level cannot be played, naming the block and why.
+//   pebble-levels generate --seed S --count N --output DIR [--first-level L]
+//                          [--difficulty FROM..TO] [--resources DIR] [MODEL]
+//       writes N new level files, each proven playable (LevelGenerator).
+//   pebble-levels render --world W --level L --output FILE.png [--shapes] [--timing]
+//                        [--resources DIR] [--scale S] [MODEL]
 //       draws level L of world W as one long picture with the game's own blocks, objects
 //       and hints (and with --shapes their collision shapes), S pixels per design unit
 //       (default 0.25, smaller for a level too long for 16384 pixels, which beyond that
 //       is cut into rows). DIR is the resource root with the built art (default: the
 //       build's Resources beside this program). A missing world or level, a broken level
-//       file, no headless OpenGL ES 3 or a picture too large is an error.
+//       file, no headless OpenGL ES 3 or a picture too large is an error. With --timing
+//       each block that needs a swipe shows the slack the proof found on it.
 //   pebble-levels --help
 //
 // Level files are read only when they are regular files of at most 16 MiB.
@@ -36,47 +43,20 @@
 
 #include "LevelCheck.h"
 #include "LevelPreview.h"
+#include "LevelLines.h"
 #include "PreviewPicture.h"
+#include "ToolSupport.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
 
 namespace fs = std::filesystem;
+using namespace levels;
 
 namespace {
-
-constexpr int kClean = 0;
-constexpr int kFindings = 1;
-constexpr int kTrouble = 2;
-
-constexpr const char* kUsage =
-    "usage: pebble-levels records --resources DIR --world W --level L [--count K]\n"
-    "       pebble-levels check [--resources DIR] FILE...\n"
-    "       pebble-levels render --world W --level L --output FILE.png [--shapes]\n"
-    "                            [--resources DIR] [--scale S]\n"
-    "       pebble-levels --help\n";
-
-int usage(std::string_view problem) {
-    std::cerr << "pebble-levels: " << problem << "\n" << kUsage;
-    return kTrouble;
-}
-
-bool hasSettings(const fs::path& dir) {
-    std::error_code error;
-    return fs::is_regular_file(dir / "settings" / "obstacles.xml", error);
-}
-
-std::optional<int> parseInt(std::string_view text, int low, int high) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < low ||
-        value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // A field of the records table: tabs and line breaks inside it would break the table.
 std::string cell(std::string text) {
@@ -153,22 +133,6 @@ int records(const std::vector<std::string_view>& args) {
     return unreadable > 0 ? kTrouble : kClean;
 }
 
-// The folder above `file` that holds the settings files, if any.
-std::optional<fs::path> findResources(const fs::path& file) {
-    std::error_code error;
-    fs::path dir = fs::weakly_canonical(fs::absolute(file, error), error).parent_path();
-    while (!error && !dir.empty()) {
-        if (fs::exists(dir / "settings" / "obstacles.xml", error)) {
-            return dir;
-        }
-        if (dir == dir.parent_path()) {
-            break;
-        }
-        dir = dir.parent_path();
-    }
-    return std::nullopt;
-}
-
 levels::KnownIds loadIds(const fs::path& resources) {
     engine::FileUtils::getInstance().setResourceRoot(resources.string());
     engine::FileUtils::getInstance().setSearchPaths({});
@@ -216,6 +180,12 @@ int check(const std::vector<std::string_view>& args) {
             status = kTrouble;
             continue;
         }
+        const levels::LevelLines lines = levels::readLevelLines(read.contents);
+        if (!lines.problem.empty()) {
+            std::cerr << "pebble-levels: " << file << ":" << lines.problemLine << ": " << lines.problem << "\n";
+            status = kTrouble;
+            continue;
+        }
         engine::Value root = engine::plist::parse(read.contents);
         if (root.getType() != engine::Value::Type::Map) {
             std::cerr << "pebble-levels: " << file
@@ -233,7 +203,9 @@ int check(const std::vector<std::string_view>& args) {
         const std::vector<levels::Finding> findings =
             levels::checkLevel(root.asValueMap(), loadIds(*settings));
         for (const levels::Finding& finding : findings) {
-            std::cout << file << ": " << finding.path << ": " << finding.message << '\n';
+            const int line = lines.lineOf(finding.path);
+            std::cout << file << (line > 0 ? ":" + std::to_string(line) : std::string()) << ": " << finding.path
+                      << ": " << finding.message << '\n';
         }
         if (!findings.empty() && status == kClean) {
             status = kFindings;
@@ -243,26 +215,7 @@ int check(const std::vector<std::string_view>& args) {
 }
 
 std::optional<float> parseScale(std::string_view text) {
-    float value = 0.0f;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(value >= levels::kMinScale) ||
-        !(value <= levels::kMaxScale)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The build puts every program in bin/ and the resource root beside it.
-fs::path defaultResourceRoot() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return fs::path("Resources");
-    return (program.parent_path() / ".." / "Resources").lexically_normal();
-}
-
-int fail(const std::string& problem) {
-    std::cerr << "pebble-levels: " << problem << "\n";
-    return kTrouble;
+    return parseReal(text, levels::kMinScale, levels::kMaxScale);
 }
 
 int render(const std::vector<std::string_view>& args) {
@@ -270,11 +223,16 @@ int render(const std::vector<std::string_view>& args) {
     std::optional<std::string> output;
     std::optional<int> world, level;
     std::optional<float> scale;
-    bool shapes = false;
+    bool shapes = false, timing = false;
+    HumanModel model;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
-        if (option == "--shapes") {
-            shapes = true;
+        if (option == "--shapes" || option == "--timing") {
+            (option == "--shapes" ? shapes : timing) = true;
+            continue;
+        }
+        if (const std::optional<std::string> problem = applyModelOption(args, i, model)) {
+            if (!problem->empty()) return usage(*problem);
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -352,7 +310,27 @@ int render(const std::vector<std::string_view>& args) {
         return fail(root.string() + " has no built tile images (graphics/*/worlds-tiles); give the build's "
                     "Resources folder with --resources");
     }
-    const levels::LevelPreview preview = levels::buildLevelPreview(records, settings, shapes);
+    // The proof's slack, by the preview's record index (the proof's track has the offset
+    // block in front).
+    std::map<size_t, levels::TimingNote> notes;
+    if (timing) {
+        const PlaySettings play = loadPlaySettings(root, *world);
+        const std::vector<GameBlock::BlockData> alone = levelAlone(file.blocks, *level);
+        const ProofResult proof = proveTrack(alone, static_cast<int64_t>(alone.size()) - 1, settings.speed.x,
+                                             play.runner, play.obstacles, model);
+        for (const BlockSlack& slack : proof.slack) {
+            if (slack.record < 1) continue;
+            notes[static_cast<size_t>(slack.record) - 1] = {
+                engine::formatString("slack %.2f s", static_cast<double>(slack.seconds)),
+                slack.seconds < 0.15f ? levels::TimingNote::Tight
+                                      : slack.seconds < 0.3f ? levels::TimingNote::Close : levels::TimingNote::Easy};
+        }
+        if (!proof.playable && proof.failedRecord >= 1) {
+            notes[static_cast<size_t>(proof.failedRecord) - 1] = {"no person can play this", levels::TimingNote::Tight};
+            std::cerr << "pebble-levels: level " << *level << " cannot be played: " << proof.reason << "\n";
+        }
+    }
+    const levels::LevelPreview preview = levels::buildLevelPreview(records, settings, shapes, notes);
     const std::optional<levels::PictureLayout> layout = levels::layoutPicture(preview.area, pictureScale, &problem);
     if (!layout) {
         return fail(problem);
@@ -375,8 +353,8 @@ int main(int argc, char** argv) {
     }
     for (std::string_view arg : args) {
         if (arg == "--help" || arg == "-h") {
-            std::cout << "pebble-levels: prints the level builder's records and checks level files\n"
-                      << kUsage;
+            std::cout << "pebble-levels: prints, checks, proves, generates and draws level files\n"
+                      << usageText();
             return kClean;
         }
     }
@@ -389,6 +367,12 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "render") {
         return render(rest);
+    }
+    if (args[0] == "prove") {
+        return prove(rest);
+    }
+    if (args[0] == "generate") {
+        return generate(rest);
     }
     return usage("unknown command " + std::string(args[0]));
 }

@@ -3,6 +3,7 @@
 // while a run without input ends once, on the first obstacle or gap it meets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -56,11 +57,17 @@ TEST_F(AutoPlayerObjectsTest, PassesEveryShippedLevelThroughObstaclesAndTakesCoi
         }
     }
     EXPECT_TRUE(log.contains("Player reach level 11"));
-    EXPECT_EQ(obstacles.size(), 20u);
-    EXPECT_EQ(coins.size(), 59u);
+    // The objects of the ten hand-written levels lie behind the runner; those of level
+    // 11 that are already placed lie ahead of it.
+    const auto behind = [](const std::set<const GameObject*>& objects) {
+        return std::count_if(objects.begin(), objects.end(),
+                             [](const GameObject* object) { return object->getPositionX() < 0.0f; });
+    };
+    EXPECT_EQ(behind(obstacles), 20);
+    EXPECT_EQ(behind(coins), 59);
     // Every coin lies in the row the track takes or in one the player can reach and
     // leave in time.
-    EXPECT_EQ(collected.size(), coins.size());
+    EXPECT_EQ(behind(collected), behind(coins));
 }
 
 TEST_F(AutoPlayerObjectsTest, WithoutInputTheRunEndsOnce) {

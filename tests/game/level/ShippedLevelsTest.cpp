@@ -1,7 +1,7 @@
-// The levels that ship with the game: they teach the game in order, and every one of
-// them, through two rounds of the world, can be beaten by a person who swipes in time
-// (SwipePlanner.h says what such a person can do). The planner itself is shown to reject
-// tracks that nobody could play.
+// The levels that ship with the game: the ten written by hand teach the game in order,
+// and every level of the world, through one run into its first level again, can be beaten
+// by a person who swipes in time (tools/levels/LevelProof.h says what such a person can
+// do). The proof itself is shown to refuse tracks that nobody could play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +9,8 @@
 #include "engine/core/FileUtils.h"
 #include "game/level/Game.h"
 #include "game/level/ScopedResourceRoot.h"
-#include "game/level/SwipePlanner.h"
 #include "game/objects/AppData.h"
+#include "tools/levels/LevelProof.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ using engine::ValueMap;
 using engine::ValueVector;
 using BlockData = GameBlock::BlockData;
 
-constexpr int kLevels = 10;
+constexpr int kLevels = 10;         // written by hand
+constexpr int kWorldLevels = 250;  // in world 1
 
 class ShippedLevels : public ::testing::Test {
 protected:
@@ -53,8 +54,9 @@ protected:
     std::map<std::string, GameObstacle::Parameters> obstacles;
 };
 
-TEST_F(ShippedLevels, WorldOneHasTenLevelFilesWithBlocks) {
-    for (int level = 1; level <= kLevels; ++level) {
+TEST_F(ShippedLevels, WorldOneHasItsLevelFilesWithBlocks) {
+    EXPECT_FALSE(Game::LevelBuilder::readLevelFile(1, kWorldLevels + 1).found);
+    for (int level = 1; level <= kWorldLevels; ++level) {
         SCOPED_TRACE(level);
         const ValueMap file = engine::FileUtils::getInstance().getValueMapFromFile(
             Game::LevelBuilder::levelFilePath(1, level));
@@ -148,15 +150,15 @@ TEST_F(ShippedLevels, ObstaclesStandOnFlatBlocks) {
 }
 
 TEST_F(ShippedLevels, EveryLevelCanBeBeatenBySwipingInTime) {
-    // Two rounds: after level 10 the world repeats from level 1 at level 10's speed.
+    // One run through the world and on into its first level again, at the last level's speed.
     Game::LevelBuilder builder;
     builder.start(1, 1);
-    for (int i = 1; i <= 2 * kLevels; ++i) {
+    for (int i = 1; i <= kWorldLevels + 1; ++i) {
         builder.getNextLevel();
     }
     int64_t goal = -1;
     for (size_t i = 0; i < builder.records.size(); ++i) {
-        if (builder.records[i].level == 2 * kLevels + 1) {
+        if (builder.records[i].level == kWorldLevels + 2) {
             goal = static_cast<int64_t>(i);
         }
     }
@@ -167,17 +169,17 @@ TEST_F(ShippedLevels, EveryLevelCanBeBeatenBySwipingInTime) {
                          .at("settings")
                          .asValueMap());
 
-    const testing_support::PlayResult result = testing_support::playTrack(
-        builder.records, goal, settings.speed.x, runners.at("indi"), obstacles);
+    const levels::ProofResult result =
+        levels::proveTrack(builder.records, goal, settings.speed.x, runners.at("indi"), obstacles);
     int level = 0;
-    for (int64_t i = 0; i <= std::max<int64_t>(result.lastActiveRecord, 0); ++i) {
+    for (int64_t i = 0; i <= std::max<int64_t>(result.failedRecord, 0); ++i) {
         level = builder.records[i].level != -1 ? builder.records[i].level : level;
     }
-    EXPECT_TRUE(result.beaten) << "level " << level << ", record " << result.lastActiveRecord
-                               << ": " << result.reason;
+    EXPECT_TRUE(result.playable) << "level " << level << ", record " << result.failedRecord << ": "
+                                 << result.reason;
 }
 
-TEST_F(ShippedLevels, ThePlannerRejectsTracksNobodyCouldPlay) {
+TEST_F(ShippedLevels, TheProofRefusesTracksNobodyCouldPlay) {
     const auto rock = [](float x) {
         return ValueMap{{"type", "obstacle"}, {"id", "rock"}, {"x", x}, {"y", 0}};
     };
@@ -225,9 +227,12 @@ TEST_F(ShippedLevels, ThePlannerRejectsTracksNobodyCouldPlay) {
         builder.appendLevel(blocks);
         builder.addOffsetBlock();
         const auto goal = static_cast<int64_t>(builder.records.size()) - 1;
-        const testing_support::PlayResult result = testing_support::playTrack(
-            builder.records, goal, 1000.0f, runners.at("indi"), obstacles);
-        EXPECT_EQ(result.beaten, c.beatable) << result.reason;
+        const levels::ProofResult result =
+            levels::proveTrack(builder.records, goal, 1000.0f, runners.at("indi"), obstacles);
+        EXPECT_EQ(result.playable, c.beatable) << result.reason;
+        if (!result.playable) {
+            EXPECT_EQ(result.failedRecord, 2) << "the block that needs moving, after the offset and start blocks";
+        }
     }
 }
 
