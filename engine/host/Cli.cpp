@@ -112,6 +112,18 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
                        o.log = std::string(v);
                        return !v.empty();
                    }}},
+        {"--level", {"a level number, 1 to 999",
+                     [](HostOptions& o, std::string_view v) {
+                         const auto level = parseUnsigned(v);
+                         if (!level || *level < 1 || *level > 999) return false;
+                         o.level = static_cast<int>(*level);
+                         return true;
+                     }}},
+        {"--level-file", {"a level file",
+                          [](HostOptions& o, std::string_view v) {
+                              o.levelFile = std::string(v);
+                              return !v.empty();
+                          }}},
         {"--screenshot", {"FILE@FRAME with FRAME 1 or more (e.g. shot.png@60)",
                           [](HostOptions& o, std::string_view v) {
                               const auto shot = parseFileAtFrame(v);
@@ -193,6 +205,14 @@ CliResult parseCommandLine(const std::vector<std::string_view>& args) {
             given[option->first] = value;
         }
     }
+    if (result.options.level && result.options.levelFile) {
+        result.error = "give '--level' or '--level-file', not both";
+        return result;
+    }
+    // A level to play starts in a run, unless the start is asked for.
+    if ((result.options.level || result.options.levelFile) && !given.count("--start")) {
+        result.options.start = LaunchOptions::Start::Game;
+    }
     return result;
 }
 
@@ -216,6 +236,9 @@ std::string usageText() {
   --start splash|start|game
                           start through the splash, on the start page or straight
                           in a run (splash)
+  --level N               every run starts at level N of world 1 (starts in a run)
+  --level-file FILE       every run plays FILE first, then the world's next levels; in
+                          a window, saving FILE restarts the run with it (starts in a run)
   --script FILE           input played at given frames:
                             FRAME tap X Y
                             FRAME swipe up|down|left|right [MS]

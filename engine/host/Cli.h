@@ -38,6 +38,8 @@ struct HostOptions {
     std::optional<std::string> record;      // file that receives the run's input as a script
     std::vector<FileAtFrame> screenshots;
     std::vector<FileAtFrame> dumpTrees;
+    std::optional<int> level;               // every run starts at this level of world 1
+    std::optional<std::string> levelFile;   // every run plays this level file first
     bool autoplay = false;
     bool debugCollisions = false;
     bool stats = false;

@@ -236,6 +236,9 @@ int HostSession::setUp() {
     launch.autoplay = options.autoplay;
     launch.debugCollisions = options.debugCollisions;
     launch.seed = options.seed.value_or(LaunchOptions{}.seed);
+    launch.level = options.level.value_or(0);
+    launch.levelFile = options.levelFile.value_or(std::string());
+    launch.watchLevelFile = !options.headless;
     random().setSeed(launch.seed);
     Device::setDPI(options.dpi);
 
@@ -254,6 +257,12 @@ int HostSession::setUp() {
     if (!application) {
         sayError(std::string("the game's ") + kGameEntryName + " created no application");
         return 1;
+    }
+    if (launch.checkLevels) {
+        if (const std::string problem = launch.checkLevels(launch); !problem.empty()) {
+            sayError(problem);
+            return kUsageExitCode;
+        }
     }
     application->initGLContextAttrs();
 

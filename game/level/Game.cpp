@@ -11,6 +11,7 @@
 #include "engine/app/LaunchOptions.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -162,8 +163,25 @@ void Game::test() {
 }
 
 void Game::gameStart() {
-    levelBuilder.start(1, 1);
-    readLevelData(1, 1);
+    const engine::LaunchOptions& launch = engine::LaunchOptions::current();
+    if (!launch.levelFile.empty()) {
+        // A designer's file: its own settings when it has them, else the world's.
+        LevelBuilder::LevelFile file = LevelBuilder::readLevelFileAt(launch.levelFile);
+        if (!file.problem.empty()) engine::debugLogf("Level file %s: %s; it plays as its start block only",
+                                                     launch.levelFile, file.problem);
+        levelBuilder.startWith(1, LevelBuilder::levelOfFileName(launch.levelFile), file.blocks);
+        readLevelData(1, 1);
+        if (!file.settings.empty()) {
+            levelData.setData(file.settings, launch.levelFile);
+            baseVelocity = levelData.speed;
+        }
+        if (launch.watchLevelFile && !levelFileWatch) {
+            levelFileWatch = std::make_unique<LevelFileWatch>(launch.levelFile);
+        }
+    } else {
+        levelBuilder.start(1, launch.level > 0 ? launch.level : 1);
+        readLevelData(1, 1);
+    }
     gameState = kStateRunning;
     targetSpeedFactor = 1.0f;
     speedFactor = 1.0f;
@@ -185,8 +203,46 @@ void Game::readLevelData(int world, int level) {
     baseVelocity = levelData.speed;
 }
 
+std::string Game::checkLevelOptions(const engine::LaunchOptions& options) {
+    if (options.level > 0) {
+        const int count = LevelBuilder::countLevels(1);
+        if (options.level > count) {
+            return engine::formatString("--level %d: world 1 has levels 1 to %d", options.level, count);
+        }
+    }
+    if (!options.levelFile.empty()) {
+        const LevelBuilder::LevelFile file = LevelBuilder::readLevelFileAt(options.levelFile);
+        if (!file.problem.empty()) {
+            return engine::formatString("--level-file %s: %s", options.levelFile,
+                                        file.found ? file.problem : "it does not exist");
+        }
+    }
+    return std::string();
+}
+
 void Game::update(float dt) {
     if (gameState == kStateRunning) updateRunningGame(dt);
+    // A designer's saved file restarts the run, whether it is running or over.
+    if (levelFileWatch && (sinceLevelFileLook += dt) >= 0.5f) {
+        sinceLevelFileLook = 0.0f;
+        if (levelFileWatch->changed()) reloadLevelFile();
+    }
+}
+
+void Game::reloadLevelFile() {
+    const std::string& path = levelFileWatch->getPath();
+    const LevelBuilder::LevelFile file = LevelBuilder::readLevelFileAt(path);
+    if (!file.problem.empty()) {
+        engine::debugLogf("Level file %s did not reload: %s; the run goes on", path, file.problem);
+        return;
+    }
+    Game* next = createGameLayer();
+    if (next == nullptr) return;
+    engine::debugLogf("Level file %s reloaded: the run starts again at level %d", path,
+                      LevelBuilder::levelOfFileName(path));
+    levelFileWatch.reset();  // the new run watches the file from here on
+    replaceAppLayer(next);
+    canExit = false;
 }
 
 void Game::updateRunningGame(float dt) {

@@ -15,9 +15,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/app/LaunchOptions.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
@@ -33,6 +35,7 @@
 #include "game/level/GameBlock.h"
 #include "game/level/GameMessage.h"
 #include "game/level/GestureRecognizer.h"
+#include "game/level/LevelFileWatch.h"
 #include "game/objects/GameObject.h"
 #include "game/runner/GameRunner.h"
 
@@ -71,6 +74,10 @@ public:
         void addOffsetBlock();
         // level += 1, then readLevelData.
         void getNextLevel();
+        // Begins a run with `levelBlocks` (the "world" list of a level file from outside
+        // the world) as level `level_` of world `world_`; the run goes on with the world's
+        // level `level_` + 1.
+        void startWith(int world_, int level_, const engine::ValueVector& levelBlocks);
 
         // Appends a level-start record for `level` at (trackX, trackY), then one record
         // per element of `levelBlocks` (a level file's "world" list), each starting where
@@ -94,10 +101,20 @@ public:
         // One level file as the builder reads it: its "world" list, or why there is none.
         struct LevelFile {
             engine::ValueVector blocks;
+            engine::ValueMap settings;  // its "settings", when it has them
             bool found = false;   // the file exists
             std::string problem;  // what is wrong with a file that exists; empty when good
         };
         static LevelFile readLevelFile(int world, int level);
+        // A level file by its own path (not through the resource root), read as safely.
+        static LevelFile readLevelFileAt(const std::string& path);
+        // Level files of `world_`, from 1 up to the first number that has none.
+        static int countLevels(int world_);
+        // The level number a file's name gives: "137.xml" is level 137; any other name 1.
+        static int levelOfFileName(const std::string& path);
+
+    private:
+        static LevelFile levelFileFromRoot(engine::Value& root);
     };
 
     // Run states.
@@ -125,8 +142,12 @@ public:
     // The collision drawing of --debug-collisions: a debug node that redraws every frame
     // and the node that drawTest draws the placed shapes into.
     void addCollisionDrawing();
-    // Starts a run of world 1 from level 1.
+    // Starts a run of world 1 from level 1, or from the level or with the level file the
+    // host asked for (--level, --level-file).
     void gameStart();
+    // What is wrong with the level or level file the host asks for, or "" (a level the
+    // world lacks, a file that is missing or not a level file).
+    static std::string checkLevelOptions(const engine::LaunchOptions& options);
     // Reads the "settings" of a level file into levelData; baseVelocity from its speed.
     void readLevelData(int world, int level);
 
@@ -253,4 +274,9 @@ private:
     engine::Menu* menu = nullptr;  // holds the buttons
     engine::DrawNode* collisionDrawNode = nullptr;  // placed shapes; only when debugging
     bool canExit = true;           // the exit to the start page has not happened yet
+    // With --level-file in a window: the file, looked at twice a second; a saved change
+    // restarts the run with it.
+    std::unique_ptr<LevelFileWatch> levelFileWatch;
+    float sinceLevelFileLook = 0.0f;  // seconds
+    void reloadLevelFile();
 };

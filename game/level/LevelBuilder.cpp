@@ -1,6 +1,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Plist.h"
 #include "game/level/Game.h"
 
 namespace {
@@ -43,11 +44,51 @@ Game::LevelBuilder::LevelFile Game::LevelBuilder::readLevelFile(int world_, int 
         file.problem = read.problem;
         return file;
     }
-    if (read.root.getType() != engine::Value::Type::Map) {
-        file.problem = "the root is " + std::string(kindName(read.root.getType())) + ", not a dictionary";
+    return levelFileFromRoot(read.root);
+}
+
+Game::LevelBuilder::LevelFile Game::LevelBuilder::readLevelFileAt(const std::string& path) {
+    LevelFile file;
+    const engine::FileRead read = engine::FileUtils::readRegularFile(path, engine::FileUtils::kMaxTextBytes);
+    file.found = read.status != engine::FileRead::Status::Missing;
+    if (!read.ok()) {
+        file.problem = "it " + read.problem;
         return file;
     }
-    engine::ValueMap& root = read.root.asValueMap();
+    std::string problem;
+    engine::Value root = engine::plist::parse(read.contents, &problem);
+    if (!problem.empty()) {
+        file.problem = problem;
+        return file;
+    }
+    return levelFileFromRoot(root);
+}
+
+int Game::LevelBuilder::countLevels(int world_) {
+    int count = 0;
+    while (count < 999 && engine::FileUtils::getInstance().isFileExist(levelFilePath(world_, count + 1))) ++count;
+    return count;
+}
+
+int Game::LevelBuilder::levelOfFileName(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.size() != 7 || name.compare(3, 4, ".xml") != 0) return 1;
+    int level = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 1;
+        level = level * 10 + (name[i] - '0');
+    }
+    return level >= 1 ? level : 1;
+}
+
+Game::LevelBuilder::LevelFile Game::LevelBuilder::levelFileFromRoot(engine::Value& rootValue) {
+    LevelFile file;
+    file.found = true;
+    if (rootValue.getType() != engine::Value::Type::Map) {
+        file.problem = "the root is " + std::string(kindName(rootValue.getType())) + ", not a dictionary";
+        return file;
+    }
+    engine::ValueMap& root = rootValue.asValueMap();
     const auto it = root.find("world");
     if (it == root.end()) {
         file.problem = "it has no \"world\" list of blocks";
@@ -56,7 +97,24 @@ Game::LevelBuilder::LevelFile Game::LevelBuilder::readLevelFile(int world_, int 
     } else {
         file.blocks = std::move(it->second.asValueVector());
     }
+    if (const auto settings = root.find("settings");
+        settings != root.end() && settings->second.getType() == engine::Value::Type::Map) {
+        file.settings = settings->second.asValueMap();
+    }
     return file;
+}
+
+void Game::LevelBuilder::startWith(int world_, int level_, const engine::ValueVector& levelBlocks) {
+    world = world_;
+    level = level_;
+    fileLevel = level_;
+    nextIndex = 0;
+    trackX = 0;
+    trackY = 0;
+    scrollOffset = engine::Vec2();
+    records.clear();
+    appendLevel(levelBlocks);
+    addOffsetBlock();
 }
 
 void Game::LevelBuilder::readLevelData() {

@@ -102,6 +102,25 @@ TEST(HostCli, BadArgumentsAreRefusedWithTheReason) {
     }
 }
 
+TEST(HostCli, ALevelToPlayStartsInARunUnlessTheStartIsGiven) {
+    const CliResult level = parse({"--level", "137"});
+    ASSERT_TRUE(level.ok()) << level.error;
+    EXPECT_EQ(level.options.level, 137);
+    EXPECT_EQ(level.options.start, engine::LaunchOptions::Start::Game);
+    const CliResult file = parse({"--level-file", "mine.xml"});
+    ASSERT_TRUE(file.ok()) << file.error;
+    EXPECT_EQ(file.options.levelFile, "mine.xml");
+    EXPECT_EQ(file.options.start, engine::LaunchOptions::Start::Game);
+    EXPECT_EQ(parse({"--start", "start", "--level", "3"}).options.start, engine::LaunchOptions::Start::StartPage);
+    EXPECT_EQ(parse({"--level", "3", "--start", "splash"}).options.start, engine::LaunchOptions::Start::Splash);
+
+    for (const std::vector<std::string_view>& bad :
+         {std::vector<std::string_view>{"--level", "0"}, {"--level", "1000"}, {"--level", "x"}, {"--level-file", ""},
+          {"--level", "2", "--level-file", "mine.xml"}}) {
+        EXPECT_FALSE(parse(bad).ok()) << bad.front() << " " << bad.back();
+    }
+}
+
 TEST(HostCli, AnOptionGivenTwiceWarnsThatTheLastValueWins) {
     const CliResult r = parse({"--frames", "10", "--seed=3", "--frames", "20", "--screenshot", "a.png@1",
                                "--screenshot", "b.png@2", "--headless", "--headless"});
@@ -119,7 +138,7 @@ TEST(HostCli, HelpIsAFlagAndTheUsageNamesEveryOption) {
     const std::string usage = engine::host::usageText();
     for (const char* option : {"--headless", "--size", "--dpi", "--frames", "--dt", "--seed", "--resources",
                                "--writable", "--start", "--script", "--log", "--screenshot", "--dump-tree",
-                               "--autoplay", "--debug-collisions", "--stats"}) {
+                               "--autoplay", "--debug-collisions", "--stats", "--level", "--level-file"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -291,6 +291,33 @@ TEST_F(HostRun, BadCommandLinesAndScriptsExitWithTwo) {
     EXPECT_NE(stderrText.find("missing.txt: cannot read the script file"), std::string::npos) << stderrText;
 }
 
+TEST_F(HostRun, LevelAndLevelFileStartTheRunWhereTheySay) {
+    ASSERT_EQ(run("--headless --size 320x180 --level 137 --frames 40 --dump-tree tree.json@40 --log run.log"), 0)
+        << stderrText;
+    EXPECT_NE(readFile(dir / "run.log").find("Player reach level 137"), std::string::npos);
+    EXPECT_NE(readFile(dir / "tree.json").find("\"text\":\"LEVEL 137\""), std::string::npos);
+
+    // A file of the designer's own: played first, as the level its name gives, then the
+    // world goes on with the next, at the file's own speed.
+    std::ofstream(dir / "042.xml") << "<plist><dict><key>settings</key><dict><key>speed</key><real>2000</real>"
+                                      "</dict><key>world</key><array><dict><key>width</key><integer>6</integer>"
+                                      "</dict></array></dict></plist>\n";
+    ASSERT_EQ(run("--headless --size 320x180 --level-file 042.xml --autoplay --frames 70 --log file.log"), 0)
+        << stderrText;
+    const std::string log = readFile(dir / "file.log");
+    EXPECT_NE(log.find("Player reach level 42"), std::string::npos) << log;
+    EXPECT_NE(log.find("Player reach level 43"), std::string::npos) << log;
+
+    EXPECT_EQ(run("--headless --level 999 --frames 1"), 2);
+    EXPECT_NE(stderrText.find("--level 999: world 1 has levels 1 to 250"), std::string::npos) << stderrText;
+    EXPECT_EQ(run("--headless --level-file missing.xml --frames 1"), 2);
+    EXPECT_NE(stderrText.find("--level-file missing.xml: it does not exist"), std::string::npos) << stderrText;
+    std::ofstream(dir / "notes.xml") << "<plist><array/></plist>\n";
+    EXPECT_EQ(run("--headless --level-file notes.xml --frames 1"), 2);
+    EXPECT_NE(stderrText.find("--level-file notes.xml: the root is a list, not a dictionary"), std::string::npos)
+        << stderrText;
+}
+
 // A headless run without --frames used to ignore SIGINT and SIGTERM (SDL turned them into
 // a quit event that only the window loop read), so only SIGKILL stopped it and nothing
 // at its end (statistics, the log's last lines) was written.

@@ -22,6 +22,7 @@ struct LevelSource {
     std::string name;  // as shown: the path given, or the world's relative path
     int level = 1;
     LevelLines lines;
+    std::optional<float> ownSpeed;  // the file's own "settings" speed, which a run started with it takes
 };
 
 // Where record `record` of `records` comes from: "world[3], line 40", or its start block.
@@ -63,7 +64,7 @@ bool report(const ProofResult& proof, const std::vector<BlockData>& records, con
     if (!proof.playable) {
         const int64_t at = proof.failedRecord >= 0 ? proof.failedRecord : 0;
         const int line = lineOfRecord(records, at, source);
-        out << source.name << (line > 0 ? ":" + std::to_string(line) : std::string()) << ": level "
+        out << atLine(source.name, line) << ": level "
             << source.level << " cannot be played: " << proof.reason << " (block " << at << " is "
             << placeOf(records, at, source) << ")\n";
         return false;
@@ -98,6 +99,12 @@ bool readSource(const fs::path& file, LevelSource& source, engine::ValueVector& 
         return false;
     }
     blocks = root.asValueMap().at("world").asValueVector();
+    if (const auto settings = root.asValueMap().find("settings");
+        settings != root.asValueMap().end() && settings->second.getType() == engine::Value::Type::Map) {
+        Game::LevelData data;
+        data.setData(settings->second.asValueMap(), source.name);
+        source.ownSpeed = data.speed.x;
+    }
     return true;
 }
 
@@ -140,19 +147,22 @@ int prove(const std::vector<std::string_view>& args) {
                 status = fail(file + ": no settings/obstacles.xml in a folder above it; give --resources");
                 continue;
             }
-            LevelSource source{file, levelNumberOfFile(file), {}};
+            LevelSource source;
+            source.name = file;
+            source.level = levelNumberOfFile(file);
             engine::ValueVector blocks;
             std::string problem;
             // The settings come first: reading them sets the file root.
             const PlaySettings settings = loadPlaySettings(root, 1);
             if (!readSource(file, source, blocks, problem)) {
                 const int line = source.lines.problemLine;
-                status = fail(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + problem);
+                status = fail(atLine(file, line) + ": " + problem);
                 continue;
             }
             const std::vector<BlockData> records = levelAlone(blocks, source.level);
             const ProofResult proof = proveTrack(records, static_cast<int64_t>(records.size()) - 1,
-                                                 settings.baseSpeed, settings.runner, settings.obstacles, model);
+                                                 source.ownSpeed.value_or(settings.baseSpeed), settings.runner,
+                                                 settings.obstacles, model);
             if (!report(proof, records, source, std::cout) && status == kClean) status = kFindings;
         }
         return status;

@@ -137,6 +137,15 @@ std::string describeModel(const HumanModel& model) {
                                 static_cast<double>(model.pauseSeconds));
 }
 
+std::string atLine(const std::string& file, int line) {
+    if (line <= 0) return file;
+    // Appended, not concatenated: ":" + text trips a false -Wrestrict in GCC 12.
+    std::string text = file;
+    text += ':';
+    text += std::to_string(line);
+    return text;
+}
+
 int levelNumberOfFile(const fs::path& file) {
     const std::string stem = file.stem().string();
     if (stem.size() == 3 && file.extension() == ".xml") {

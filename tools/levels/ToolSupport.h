@@ -48,6 +48,9 @@ PlaySettings loadPlaySettings(const std::filesystem::path& root, int world);
 std::optional<std::string> applyModelOption(const std::vector<std::string_view>& args, size_t& i, HumanModel& model);
 std::string describeModel(const HumanModel& model);
 
+// "FILE:LINE", or "FILE" when the line is not known (0).
+std::string atLine(const std::string& file, int line);
+
 // The level number a level file's name gives ("137.xml" gives 137), else 1.
 int levelNumberOfFile(const std::filesystem::path& file);
 

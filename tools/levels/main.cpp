@@ -182,7 +182,7 @@ int check(const std::vector<std::string_view>& args) {
         }
         const levels::LevelLines lines = levels::readLevelLines(read.contents);
         if (!lines.problem.empty()) {
-            std::cerr << "pebble-levels: " << file << ":" << lines.problemLine << ": " << lines.problem << "\n";
+            std::cerr << "pebble-levels: " << atLine(file, lines.problemLine) << ": " << lines.problem << "\n";
             status = kTrouble;
             continue;
         }
@@ -204,7 +204,7 @@ int check(const std::vector<std::string_view>& args) {
             levels::checkLevel(root.asValueMap(), loadIds(*settings));
         for (const levels::Finding& finding : findings) {
             const int line = lines.lineOf(finding.path);
-            std::cout << file << (line > 0 ? ":" + std::to_string(line) : std::string()) << ": " << finding.path
+            std::cout << atLine(file, line) << ": " << finding.path
                       << ": " << finding.message << '\n';
         }
         if (!findings.empty() && status == kClean) {
