@@ -3,8 +3,9 @@
 // last): faster tracks, narrower blocks, bigger steps, more slopes and obstacles, then
 // zoom and turn. Every level is proven playable by a person (LevelProof) with some slack
 // to spare before it is accepted; a level that fails is drawn again. The same seed, level
-// number and difficulty give the same file byte for byte: every choice is a whole number
-// from the engine's own generator. It does not write files (the tool does).
+// number and difficulty give the same file byte for byte: every random choice is a whole
+// number from the engine's own generator, not a standard library distribution (whose
+// output differs between libraries). It does not write files (the tool does).
 #pragma once
 
 #include <cstdint>

@@ -294,9 +294,10 @@ ProofResult proveTrack(const std::vector<BlockData>& records, int64_t goal, floa
                 if (active >= 0) {
                     const BlockData& old = records[active];
                     const int offset = block.y - old.y - old.slope;
-                    info.meet = offset + kCentre;
-                    // Rows are whole tiles: within 5 px means the same row.
+                    // Rows are whole tiles, so the ends meet within 5 px exactly when
+                    // their rows are equal: the offset the old block must stand at.
                     static_assert(kGapTolerance < kTile);
+                    info.meet = offset + kCentre;
                 }
                 s = afterActivation(s, info);
                 if (s.empty()) {

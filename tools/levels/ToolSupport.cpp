@@ -20,8 +20,8 @@ constexpr const char* kUsage =
     "       pebble-levels prove [--resources DIR] [MODEL] (--world W | FILE...)\n"
     "       pebble-levels generate --seed S --count N --output DIR [--first-level L]\n"
     "                              [--difficulty FROM..TO] [--resources DIR] [MODEL]\n"
-    "       pebble-levels render --world W --level L --output FILE.png [--shapes] [--timing]\n"
-    "                            [--resources DIR] [--scale S] [MODEL]\n"
+    "       pebble-levels render (--world W --level L | --level-file FILE) --output FILE.png\n"
+    "                            [--shapes] [--timing] [--resources DIR] [--scale S] [MODEL]\n"
     "       pebble-levels --help\n"
     "MODEL, the person prove plays as: --reaction S (0.15) --swipe S (0.1) --pause S (0.15)\n";
 

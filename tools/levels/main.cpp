@@ -17,8 +17,8 @@
 //   pebble-levels generate --seed S --count N --output DIR [--first-level L]
 //                          [--difficulty FROM..TO] [--resources DIR] [MODEL]
 //       writes N new level files, each proven playable (LevelGenerator).
-//   pebble-levels render --world W --level L --output FILE.png [--shapes] [--timing]
-//                        [--resources DIR] [--scale S] [MODEL]
+//   pebble-levels render (--world W --level L | --level-file FILE) --output FILE.png
+//                        [--shapes] [--timing] [--resources DIR] [--scale S] [MODEL]
 //       draws level L of world W as one long picture with the game's own blocks, objects
 //       and hints (and with --shapes their collision shapes), S pixels per design unit
 //       (default 0.25, smaller for a level too long for 16384 pixels, which beyond that
@@ -222,6 +222,7 @@ int render(const std::vector<std::string_view>& args) {
     std::optional<fs::path> resources;
     std::optional<std::string> output;
     std::optional<int> world, level;
+    std::optional<std::string> levelFile;
     std::optional<float> scale;
     bool shapes = false, timing = false;
     HumanModel model;
@@ -249,6 +250,8 @@ int render(const std::vector<std::string_view>& args) {
         } else if (option == "--level") {
             level = parseInt(value, 0, 999);
             if (!level) return usage("--level takes a number from 0 to 999");
+        } else if (option == "--level-file") {
+            levelFile = std::string(value);
         } else if (option == "--scale") {
             scale = parseScale(value);
             if (!scale) return usage("--scale takes pixels per design unit, from 0.01 to 1");
@@ -256,8 +259,11 @@ int render(const std::vector<std::string_view>& args) {
             return usage("unknown option " + std::string(option));
         }
     }
-    if (!world || !level || !output) {
-        return usage("render needs --world, --level and --output");
+    if (levelFile && (world || level)) return usage("render takes --world and --level, or --level-file, not both");
+    // A designer's own file plays in world 1, as pebble-hoppers --level-file plays it.
+    if (levelFile) world = 1;
+    if (!world || !(level || levelFile) || !output) {
+        return usage("render needs --world and --level (or --level-file), and --output");
     }
     const fs::path root = resources ? *resources : defaultResourceRoot();
     std::error_code error;
@@ -272,18 +278,22 @@ int render(const std::vector<std::string_view>& args) {
     engine::FileUtils::getInstance().setResourceRoot(fs::absolute(root, error).lexically_normal().string());
     engine::FileUtils::getInstance().setSearchPaths({});
 
-    const std::string levelPath = Game::LevelBuilder::levelFilePath(*world, *level);
-    const Game::LevelBuilder::LevelFile file = Game::LevelBuilder::readLevelFile(*world, *level);
+    if (levelFile) level = Game::LevelBuilder::levelOfFileName(*levelFile);
+    const std::string levelPath =
+        levelFile ? *levelFile : (root / Game::LevelBuilder::levelFilePath(*world, *level)).string();
+    const Game::LevelBuilder::LevelFile file = levelFile ? Game::LevelBuilder::readLevelFileAt(*levelFile)
+                                                         : Game::LevelBuilder::readLevelFile(*world, *level);
     if (!file.found) {
-        return fail("world " + std::to_string(*world) + " has no level " + std::to_string(*level) + " (no file " +
-                    (root / levelPath).string() + ")");
+        return fail(levelFile ? *levelFile + ": it does not exist"
+                              : "world " + std::to_string(*world) + " has no level " + std::to_string(*level) +
+                                    " (no file " + levelPath + ")");
     }
     if (!file.problem.empty()) {
-        return fail((root / levelPath).string() + ": " + file.problem);
+        return fail(levelPath + ": " + file.problem);
     }
     // The level alone, as a run that starts with it lays it: its start block at x 0, row 0.
     Game::LevelBuilder builder;
-    builder.start(*world, *level);
+    builder.startWith(*world, *level, file.blocks);
     const std::vector<GameBlock::BlockData> records(builder.records.begin() + 1, builder.records.end());
     // A run takes its speed and block colours from the level it starts with: level 1.
     Game::LevelData settings;
@@ -295,23 +305,11 @@ int render(const std::vector<std::string_view>& args) {
     } else {
         settings.setData(engine::ValueMap());
     }
+    // A designer's file with settings of its own plays with them.
+    if (levelFile && !file.settings.empty()) settings.setData(file.settings, *levelFile);
 
-    // The length is known before anything is built: the records give it in tiles.
-    const float trackLength =
-        static_cast<float>(records.back().x + records.back().width - records.front().x) * GameBlock::kTile;
-    const float pictureScale = scale ? *scale : levels::defaultScale(trackLength);
-
-    std::string problem;
-    const std::unique_ptr<levels::PreviewCanvas> canvas = levels::PreviewCanvas::create(pictureScale, &problem);
-    if (!canvas) {
-        return fail("no headless OpenGL ES 3 to draw with (" + problem + ")");
-    }
-    if (!engine::FileUtils::getInstance().isFileExist("graphics/worlds-tiles/forest/m.png")) {
-        return fail(root.string() + " has no built tile images (graphics/*/worlds-tiles); give the build's "
-                    "Resources folder with --resources");
-    }
     // The proof's slack, by the preview's record index (the proof's track has the offset
-    // block in front).
+    // block in front). Worked out before the canvas chooses the art's search paths.
     std::map<size_t, levels::TimingNote> notes;
     if (timing) {
         const PlaySettings play = loadPlaySettings(root, *world);
@@ -329,6 +327,20 @@ int render(const std::vector<std::string_view>& args) {
             notes[static_cast<size_t>(proof.failedRecord) - 1] = {"no person can play this", levels::TimingNote::Tight};
             std::cerr << "pebble-levels: level " << *level << " cannot be played: " << proof.reason << "\n";
         }
+    }
+    // The length is known before anything is built: the records give it in tiles.
+    const float trackLength =
+        static_cast<float>(records.back().x + records.back().width - records.front().x) * GameBlock::kTile;
+    const float pictureScale = scale ? *scale : levels::defaultScale(trackLength);
+
+    std::string problem;
+    const std::unique_ptr<levels::PreviewCanvas> canvas = levels::PreviewCanvas::create(pictureScale, &problem);
+    if (!canvas) {
+        return fail("no headless OpenGL ES 3 to draw with (" + problem + ")");
+    }
+    if (!engine::FileUtils::getInstance().isFileExist("graphics/worlds-tiles/forest/m.png")) {
+        return fail(root.string() + " has no built tile images (graphics/*/worlds-tiles); give the build's "
+                    "Resources folder with --resources");
     }
     const levels::LevelPreview preview = levels::buildLevelPreview(records, settings, shapes, notes);
     const std::optional<levels::PictureLayout> layout = levels::layoutPicture(preview.area, pictureScale, &problem);

@@ -90,6 +90,7 @@ int WebSession::start() {
     launch.autoplay = options.autoplay;
     launch.debugCollisions = options.debugCollisions;
     launch.seed = options.seed.value_or(LaunchOptions{}.seed);
+    launch.level = options.level.value_or(0);
     random().setSeed(launch.seed);
     Device::setDPI(options.dpi);
     if (options.headless) setClock(&simulatedClock);
@@ -101,6 +102,12 @@ int WebSession::start() {
     if (!application) {
         androidLog(LogPriority::Error, kTag, "the game's pebbleHoppersMain created no application");
         return 1;
+    }
+    if (launch.checkLevels) {
+        if (const std::string problem = launch.checkLevels(launch); !problem.empty()) {
+            androidLog(LogPriority::Error, kTag, problem);
+            return kUsageExitCode;
+        }
     }
     application->initGLContextAttrs();
     if (!makeGraphics()) return 1;

@@ -236,4 +236,27 @@ TEST_F(ShippedLevels, TheProofRefusesTracksNobodyCouldPlay) {
     }
 }
 
+// Slack is how much later than the earliest moment a person may start swiping on a block:
+// a block of 8 tiles at 1000 px/s is active for 1.28 s, the first row moves 0.25 s after
+// the start at the earliest and each further one 0.25 s later.
+TEST_F(ShippedLevels, TheSlackIsHowLongAPersonMayWaitBeforeSwiping) {
+    struct Case {
+        int rows;
+        float slack;
+    };
+    for (const Case c : {Case{1, 1.28f - 0.25f}, Case{2, 1.28f - 0.5f}, Case{3, 1.28f - 0.75f}}) {
+        SCOPED_TRACE(c.rows);
+        Game::LevelBuilder builder;
+        builder.level = 1;
+        builder.appendLevel({ValueMap{{"width", 8}}, ValueMap{{"width", 6}, {"y", c.rows}}, ValueMap{{"width", 4}}});
+        builder.addOffsetBlock();
+        const levels::ProofResult result = levels::proveTrack(
+            builder.records, static_cast<int64_t>(builder.records.size()) - 1, 1000.0f, runners.at("indi"), obstacles);
+        ASSERT_TRUE(result.playable) << result.reason;
+        ASSERT_EQ(result.slack.size(), 1u) << "only the block before the step needs a swipe";
+        EXPECT_EQ(result.slack[0].record, 2);
+        EXPECT_NEAR(result.slack[0].seconds, c.slack, 2.0f / 60.0f);
+    }
+}
+
 }  // namespace
