@@ -1,7 +1,8 @@
 // LaunchOptions: how the host asks the game to start: straight into a run or through the
 // splash, with or without the built-in player and collision drawing, at which level or
-// with which level file, and the random seed it used. The host fills the record before the game launches; the game reads it and
-// decides what each option means. It carries no behaviour of its own.
+// with which level file, and the random seed it used. The host fills the record before
+// the game launches; the game reads it and decides what each option means, and may leave
+// a check of the level options for the host to call. It carries no behaviour of its own.
 #pragma once
 
 #include <cstdint>
