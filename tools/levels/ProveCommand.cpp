@@ -135,7 +135,8 @@ int prove(const std::vector<std::string_view>& args) {
             files.emplace_back(args[i]);
         }
     }
-    if (world.has_value() == !files.empty()) return usage("prove needs --world W or level files, not both");
+    if (world && !files.empty()) return usage("prove takes --world W or level files, not both");
+    if (!world && files.empty()) return usage("prove needs --world W or level files");
 
     std::cout << "pebble-levels prove: a person with " << describeModel(model) << "\n";
     int status = kClean;
@@ -195,11 +196,16 @@ int prove(const std::vector<std::string_view>& args) {
     }
 
     // The world as one run from level 1, on past its last level into the first again.
+    // The level after the last plays the first file again, as the builder would (without
+    // its log line), and the start block after that is the goal.
     Game::LevelBuilder builder;
     builder.start(*world, 1);
-    for (int level = 2; level <= count + 2; ++level) builder.getNextLevel();
-    int64_t goal = static_cast<int64_t>(builder.records.size()) - 1;
-    while (goal > 0 && builder.records[static_cast<size_t>(goal)].level == -1) --goal;
+    for (int level = 2; level <= count; ++level) builder.getNextLevel();
+    builder.level = count + 1;
+    builder.appendLevel(Game::LevelBuilder::readLevelFile(*world, 1).blocks);
+    builder.level = count + 2;
+    builder.appendLevel({});
+    const auto goal = static_cast<int64_t>(builder.records.size()) - 1;
     const ProofResult run = proveTrack(builder.records, goal, settings.baseSpeed, settings.runner,
                                        settings.obstacles, model);
     const auto sourceOf = [&](int64_t record) -> const LevelSource& {
