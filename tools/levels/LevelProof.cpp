@@ -261,9 +261,14 @@ ProofResult proveTrack(const std::vector<BlockData>& records, int64_t goal, floa
         return result;
     };
 
+    if (goal < 1 || goal >= static_cast<int64_t>(records.size())) {
+        return fail(-1, -1, "the goal is not a block of the track");
+    }
+    // Past the goal's left end the goal can no longer become active.
+    const float goalX = static_cast<float>(records[static_cast<size_t>(goal)].x) * kTile;
     int goalFrame = 0;
     States terminal;
-    for (int frame = 1; frame <= kMaxFrames; ++frame) {
+    for (int frame = 1; frame <= kMaxFrames && scroll <= goalX + kTile * 4.0f; ++frame) {
         Frame info;
         info.swipeAllowed = active >= 0 && frame - activationFrame >= firstFrames;
         forward.push_back(states);
@@ -388,7 +393,7 @@ ProofResult proveTrack(const std::vector<BlockData>& records, int64_t goal, floa
         states = aged(s, spacing);
     }
     if (goalFrame == 0) {
-        return fail(active, -1, "the goal was not reached within four hours of play");
+        return fail(active, -1, "the goal never became the active block");
     }
     result.playable = true;
     result.frames = goalFrame;
