@@ -100,6 +100,8 @@ export class Browser {
         page.failedRequests.push(`${message.params.response.status} ${message.params.response.url}`);
       } else if (message.method === "Network.loadingFailed" && !message.params.canceled) {
         page.failedRequests.push(`${message.params.errorText} (request ${message.params.requestId})`);
+      } else if (message.method === "Network.requestWillBeSent") {
+        page.requests.push(message.params.request.url);
       } else if (message.method === "Fetch.requestPaused") {
         page.onRequestPaused?.(message.params);
       }
@@ -137,6 +139,7 @@ export class Page {
     this.console = [];
     this.consoleEntries = [];  // { type: "log" | "warning" | "error" | "debug" | "info", text }
     this.failedRequests = [];  // HTTP errors and failed loads, as "STATUS URL"
+    this.requests = [];        // URLs asked for
     this.onRequestPaused = null;
   }
 

@@ -280,6 +280,24 @@ for (const [what, [pattern, answer]] of Object.entries(downloadFailures)) {
   });
 }
 
+test("without WebGL 2 the page says so and downloads nothing large", async () => {
+  const page = await browser.newPage(kWidth, kHeight);
+  openPages.push(page);
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `{
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    }` });
+  await page.navigate(`${base}?start=start`);
+  const shown = await page.waitFor("window.pebble && window.pebble.failed", "the page to give up", 30000)
+    .catch((error) => String(error));
+  assert.match(shown, /no WebGL 2/);
+  assert.ok(await page.evaluate(`document.querySelector("[role=alert]").offsetHeight > 0`));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.deepEqual(page.requests.filter((url) => /index\.(wasm|data|js)/.test(url)), []);
+});
+
 // The box [left, top, right, bottom] of the button showing `text` lies inside the canvas,
 // which lies inside the window.
 async function buttonInsideFrame(page, text, [width, height]) {
