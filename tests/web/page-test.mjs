@@ -166,6 +166,9 @@ test("the canvas follows the window and the game keeps running", async () => {
   const drawn = await page.evaluate("window.pebble.drawnFrames()");
   await page.waitFor(`window.pebble.drawnFrames() >= ${drawn + 10}`, "frames drawn at the new size");
   assert.equal(find(await sceneTree(page), (n) => n.type === "Game").gameState, 1);
+  // A new density alone (the page zoomed, or moved to a sharper screen) keeps it sharp.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 900, height: 600, deviceScaleFactor: 3, mobile: false });
+  await page.waitFor(`(${canvasSize}).join("x") === "2700x1800"`, "the canvas to take the new density");
 });
 
 // The resource root differs between the page and the desktop; nothing else may.
