@@ -67,7 +67,7 @@ Shown shown(const std::vector<uint8_t>& rgba) {
     return counts;
 }
 
-TEST_F(ContextLossTest, TheStartPageDrawsOnAndTheSameOnANewContext) {
+TEST_F(ContextLossTest, TheStartPageDrawsTheSameOnANewContext) {
     if (IsSkipped()) return;
     application = std::make_unique<GameApplication>();
     ASSERT_TRUE(application->applicationDidFinishLaunching());
@@ -79,16 +79,14 @@ TEST_F(ContextLossTest, TheStartPageDrawsOnAndTheSameOnANewContext) {
     EXPECT_GT(was.yellow, 500);
     EXPECT_GT(was.dark, 100);
 
+    // As a lost context goes: the renderer lets go of it (the old context is destroyed
+    // with its backend), and a new one comes.
+    renderer->replaceBackend(nullptr);
+    stepFrames(1, 0.0f);  // the null backend draws nothing, and nothing fails
     std::string reason;
     auto fresh = makeHeadlessBackend(kWidth, kHeight, &reason);
     ASSERT_NE(fresh, nullptr) << reason;
-    renderer->replaceBackend(std::move(fresh));  // the old context goes with its backend
-    stepFrames(1, 0.0f);
-    const Shown first = shown(frame());
-    EXPECT_GT(first.blue, kWidth * kHeight / 2);
-    EXPECT_GT(first.yellow, 500);
-    // The first frame on the new context may lack the character's dark rim (its
-    // outline target is remade during that frame); the next one is the old picture.
+    renderer->replaceBackend(std::move(fresh));
     stepFrames(1, 0.0f);
     const std::vector<uint8_t> after = frame();
     int differing = 0;

@@ -439,8 +439,6 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
         return 0;
     }
     texture->setBackendHandle(makeHandle(name));
-    // A fresh upload has its first level only, whatever an earlier context had built.
-    texture->setHasMipmaps(false);
     texture->setGpuBytes(textureBytes(image.width, image.height, widened ? PixelFormat::RGBA8 : image.format, false));
     texture->clearChangedRows();
     // The file (or the image source) gives the pixels again when a new context needs them.
