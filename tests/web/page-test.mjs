@@ -356,9 +356,13 @@ test("after each resize the screen's button lies inside the frame, on the start 
   }
 });
 
-test("Enter presses PLAY DEMO", async () => {
+test("F goes fullscreen and back, and Enter presses PLAY DEMO", async () => {
   const { page } = await openPage("start=start&headless&size=1280x720");
   await page.waitFor("window.pebble.textPoint('PLAY DEMO')", "the start page", 30000);
+  await key(page, "KeyF", "f", 70);
+  await page.waitFor("document.fullscreenElement !== null", "fullscreen", 10000);
+  await key(page, "KeyF", "f", 70);
+  await page.waitFor("document.fullscreenElement === null", "the window again", 10000);
   await page.waitFor("window.pebble.frames() >= 40", "the page to come in");
   await key(page, "Enter", "Enter", 13);
   await page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
