@@ -8,7 +8,8 @@
 // into swipes on the active block and keeps the hint messages, scrolls the scenery with
 // the world's velocity, and offers "STOP DEMO" (and "GAME OVER" once the run has ended),
 // which lead back to a new start page, once; the back key (Escape on a desktop) leads
-// there as "STOP DEMO" does, and Enter or Space press "GAME OVER" once it is shown. It also holds the level settings
+// there as "STOP DEMO" does, and Enter or Space press "GAME OVER" once it is shown. When
+// the frame changes size it lays the run out again. It also holds the level settings
 // (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw scenery,
 // the runner, objects or buttons of its own: those are separate pieces that it drives.
 #pragma once
