@@ -1,10 +1,12 @@
 #include "engine/app/Director.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/app/GLView.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/ContentScale.h"
 #include "engine/render/Renderer.h"
@@ -88,6 +90,21 @@ void Director::stepFrame(float dt) {
         renderer->endFrame();
     }
     AutoreleasePool::getInstance().drain();
+}
+
+namespace {
+void collectSubtree(Node* node, std::vector<Ref<Node>>& out) {
+    out.emplace_back(node);
+    for (Node* child : node->getChildren()) collectSubtree(child, out);
+}
+}  // namespace
+
+void Director::frameSizeChanged() {
+    if (!runningScene) return;
+    // Collected first, and held: a handler may rebuild part of the tree.
+    std::vector<Ref<Node>> nodes;
+    collectSubtree(runningScene, nodes);
+    for (const Ref<Node>& node : nodes) node->onFrameSizeChanged();
 }
 
 EventDispatcher& Director::getEventDispatcher() {

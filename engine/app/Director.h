@@ -64,6 +64,12 @@ public:
 
     EventDispatcher& getEventDispatcher();
 
+    // Tells every node of the running scene, parents before children, that the render
+    // view's frame changed size (Node::onFrameSizeChanged). The render view calls it
+    // when its frame changes; nodes added or removed by a handler during the walk are
+    // not told again.
+    void frameSizeChanged();
+
     // Ends the running scene, drops every action, scheduled update and listener, drains
     // the pool and forgets the view and renderer: a clean slate for the next test or run.
     void reset();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/Director.h"
+
 namespace engine {
 
 namespace {
@@ -41,8 +43,11 @@ GLContextAttrs GLView::getGLContextAttrs() { return contextAttrs; }
 
 void GLView::setFrameSize(float widthPixels, float heightPixels) {
     if (!isUsableSize(widthPixels, heightPixels)) return;
+    if (frameSize == Size(widthPixels, heightPixels)) return;
     frameSize = Size(widthPixels, heightPixels);
     updateDesignResolution();
+    Director& director = Director::getInstance();
+    if (director.getOpenGLView() == this) director.frameSizeChanged();
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy newPolicy) {

@@ -45,7 +45,9 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
-    // Sets the frame size and applies the design resolution policy again. A size with a
+    // Sets the frame size and applies the design resolution policy again; when the size
+    // changed and this is the Director's view, the running scene's nodes are told
+    // (Director::frameSizeChanged) so that they lay themselves out again. A size with a
     // non-positive or non-finite side (a minimised window) is ignored.
     void setFrameSize(float widthPixels, float heightPixels);
     Size getFrameSize() const { return frameSize; }

@@ -246,6 +246,7 @@ std::string usageText() {
                             FRAME key down|up NAME
                             FRAME dt SECONDS
                             FRAME background | foreground
+                            FRAME resize WxH
                             FRAME screenshot FILE | dump-tree FILE | quit
                           (X Y in design units, y up; '#' starts a comment)
   --record FILE           write the run's input to FILE as a script, to play again

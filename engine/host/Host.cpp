@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,7 @@ public:
         application->applicationWillEnterForeground();
     }
     Vec2 swipeOrigin() override { return windowCentreInDesign(); }
+    void resizeFrame(int width, int height) override;
 
 private:
     int setUp();
@@ -144,6 +146,9 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& event);
     void refreshWindowGeometry();
     void refreshFrameSize();
+    // The frame is `width` × `height` pixels from now on: the view and the game are told.
+    void applyFrameSize(int width, int height);
+    void toggleFullscreen();
     void takeScreenshots();
     void writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript);
     // The script's outputs of this frame: each written at its real path inside the working
@@ -554,13 +559,43 @@ void HostSession::refreshFrameSize() {
     const int width = windowSurface->getFrameWidth();
     const int height = windowSurface->getFrameHeight();
     if (width <= 0 || height <= 0 || (width == frameWidth && height == frameHeight)) return;
+    applyFrameSize(width, height);
+    refreshWindowGeometry();
+    // A replay gets the same layout at the same frame.
+    if (recorder) recorder->resize(currentFrame, width, height);
+}
+
+void HostSession::applyFrameSize(int width, int height) {
     frameWidth = width;
     frameHeight = height;
-    refreshWindowGeometry();
     if (GLView* view = Director::getInstance().getOpenGLView()) {
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     }
     application->applicationScreenSizeChanged(width, height);
+}
+
+void HostSession::resizeFrame(int width, int height) {
+    if (!windowSurface) {
+        // Headless, the surface takes the renderer's size at the next frame.
+        applyFrameSize(width, height);
+        return;
+    }
+    // The window's own size event follows and resizes the frame (in screen units, which
+    // a HiDPI window has fewer of than pixels).
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(windowSurface->getWindow(), &windowWidth, &windowHeight);
+    const double unitsPerPixel = frameWidth > 0 ? double(windowWidth) / frameWidth : 1.0;
+    SDL_SetWindowSize(windowSurface->getWindow(), int(std::lround(width * unitsPerPixel)),
+                      int(std::lround(height * unitsPerPixel)));
+}
+
+void HostSession::toggleFullscreen() {
+    SDL_Window* window = windowSurface->getWindow();
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        androidLog(LogPriority::Warn, kTag, std::string("cannot switch fullscreen: ") + SDL_GetError());
+    }
 }
 
 void HostSession::handleWindowEvent(const SDL_WindowEvent& event) {
@@ -596,6 +631,11 @@ void HostSession::pumpWindowEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 handleWindowEvent(event.window);
+                break;
+            case SDL_KEYDOWN:
+                // F switches fullscreen (and still reaches the game as a key).
+                if (event.key.keysym.sym == SDLK_f && event.key.repeat == 0) toggleFullscreen();
+                windowInput.handle(event, currentFrame, *this);
                 break;
             default:
                 windowInput.handle(event, currentFrame, *this);

@@ -61,6 +61,10 @@ void InputRecorder::lifecycle(uint64_t frame, bool background) {
     line(std::to_string(frame) + (background ? " background" : " foreground"));
 }
 
+void InputRecorder::resize(uint64_t frame, int width, int height) {
+    line(std::to_string(frame) + " resize " + std::to_string(width) + "x" + std::to_string(height));
+}
+
 void InputRecorder::line(const std::string& text) {
     if (!file || !failure.empty()) return;
     errno = 0;

@@ -1,7 +1,7 @@
 // InputRecorder: writes the input of a run as an input script (the host's --record), so
 // that a run a person played can be played again headless to the same frames. It writes
 // what the event dispatcher took each frame, raw (`touch begin|move|end|cancel ID X Y`
-// in design units, `key down|up NAME`), the lifecycle calls and each frame time that
+// in design units, `key down|up NAME`), the lifecycle calls, frame size changes and each frame time that
 // differs from the one before (`dt SECONDS`), with numbers that read back to the same
 // 32-bit floats. Lines of a frame are flushed when the frame ends, so the file holds
 // every finished frame even if the process dies. The first write that fails stops the
@@ -33,6 +33,8 @@ public:
     void touch(uint64_t frame, TouchPhase phase, int id, Vec2 designPoint);
     void key(uint64_t frame, KeyCode key, bool pressed);
     void lifecycle(uint64_t frame, bool background);
+    // The window's frame became `width` × `height` pixels.
+    void resize(uint64_t frame, int width, int height);
     // Flushes the lines of the frame.
     void endFrame();
 

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 constexpr double kMaxSwipeMs = 60000.0;
 constexpr uint64_t kMaxTouchId = 1000;
+constexpr uint64_t kMaxFrameSide = 16384;  // pixels, as --size takes
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -53,10 +54,12 @@ public:
         if (name == "dt") return parseFrameTime();
         if (name == "background") return simple(ScriptCommand::Kind::Background);
         if (name == "foreground") return simple(ScriptCommand::Kind::Foreground);
+        if (name == "resize") return parseResize();
         if (name == "quit") return simple(ScriptCommand::Kind::Quit);
         if (name == "screenshot") return parseFile(ScriptCommand::Kind::Screenshot);
         if (name == "dump-tree") return parseFile(ScriptCommand::Kind::DumpTree);
-        return "expected tap, swipe, touch, key, dt, background, foreground, screenshot, dump-tree or quit, got " +
+        return "expected tap, swipe, touch, key, dt, background, foreground, resize, screenshot, dump-tree or quit, "
+               "got " +
                quoted(name);
     }
 
@@ -158,6 +161,21 @@ private:
             return "expected a frame time in seconds (above 0, at most 1), got " + quoted(words[2]);
         }
         command.seconds = static_cast<float>(*seconds);
+        return "";
+    }
+
+    std::string parseResize() {
+        command.kind = ScriptCommand::Kind::Resize;
+        if (auto e = expectCount(3, "'FRAME resize WxH'"); !e.empty()) return e;
+        const std::string_view size = words[2];
+        const std::size_t x = size.find('x');
+        const auto w = x == std::string_view::npos ? std::nullopt : parseUnsigned(size.substr(0, x));
+        const auto h = x == std::string_view::npos ? std::nullopt : parseUnsigned(size.substr(x + 1));
+        if (!w || !h || *w < 1 || *h < 1 || *w > kMaxFrameSide || *h > kMaxFrameSide) {
+            return "expected a frame size WxH in pixels, each side 1 to 16384, got " + quoted(size);
+        }
+        command.width = static_cast<int>(*w);
+        command.height = static_cast<int>(*h);
         return "";
     }
 

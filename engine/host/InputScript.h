@@ -6,6 +6,7 @@
 //   FRAME key down|up NAME                a key (engine/events/KeyCode.h names)
 //   FRAME dt SECONDS                      frame time from FRAME on (headless runs)
 //   FRAME background | foreground
+//   FRAME resize WxH                      the frame becomes W × H pixels (a turned phone)
 //   FRAME screenshot FILE | dump-tree FILE | quit
 // Coordinates are design units with y up; frames count from 1. A line that cannot be
 // read stops the parse with its line number and what was expected. This unit only
@@ -26,7 +27,7 @@ enum class SwipeDirection { Up, Down, Left, Right };
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct ScriptCommand {
-    enum class Kind { Tap, Swipe, Touch, Key, FrameTime, Background, Foreground, Screenshot, DumpTree, Quit };
+    enum class Kind { Tap, Swipe, Touch, Key, FrameTime, Background, Foreground, Resize, Screenshot, DumpTree, Quit };
 
     Kind kind = Kind::Quit;
     uint64_t frame = 0;  // 1 = the first frame after launch
@@ -39,6 +40,8 @@ struct ScriptCommand {
     KeyCode key = KeyCode::Back;
     bool pressed = false;  // key: down
     float seconds = 0.0f;  // dt
+    int width = 0;         // resize, pixels
+    int height = 0;
     std::string file;      // screenshot and dump-tree
 };
 

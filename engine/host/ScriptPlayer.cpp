@@ -82,6 +82,7 @@ AfterFrame ScriptPlayer::beforeFrame(uint64_t frame, float dt, ScriptTarget& tar
             case ScriptCommand::Kind::FrameTime: break;  // read through frameTime()
             case ScriptCommand::Kind::Background: target.enterBackground(); break;
             case ScriptCommand::Kind::Foreground: target.enterForeground(); break;
+            case ScriptCommand::Kind::Resize: target.resizeFrame(c.width, c.height); break;
             case ScriptCommand::Kind::Screenshot: after.screenshots.push_back(c.file); break;
             case ScriptCommand::Kind::DumpTree: after.dumpTrees.push_back(c.file); break;
             case ScriptCommand::Kind::Quit: after.quit = true; break;

@@ -25,6 +25,9 @@ public:
     virtual void key(KeyCode key, bool pressed) = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
+    // The frame becomes `width` × `height` pixels; nothing where the frame is not the
+    // script's to change.
+    virtual void resizeFrame(int width, int height) { (void)width, (void)height; }
     // Where swipes start: the window centre in design units.
     virtual Vec2 swipeOrigin() = 0;
 };

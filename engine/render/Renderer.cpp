@@ -372,16 +372,26 @@ Renderer::Renderer(std::unique_ptr<RenderBackend> backendIn) : backend(std::move
     });
 }
 
-Renderer::~Renderer() {
+void Renderer::letGoOfBackend() {
     // Textures outlive the renderer in the caches: free their GPU copies now and forget
-    // the handles, so that a later renderer uploads them again.
+    // the handles, so that a later backend uploads them again.
     for (auto& [handle, texture] : impl->uploaded) {
         backend->releaseTexture(handle);
         texture->setBackendHandle(0);
     }
     impl->uploaded.clear();
-    // Programs and render targets made by this backend forget their handles.
+    // Programs, render targets and meshes made by this backend forget their handles.
     forgetBackendResources(*backend);
+}
+
+void Renderer::replaceBackend(std::unique_ptr<RenderBackend> next) {
+    letGoOfBackend();
+    impl->clearBatches();
+    backend = next ? std::move(next) : std::make_unique<NullBackend>();
+}
+
+Renderer::~Renderer() {
+    letGoOfBackend();
     std::vector<Renderer*>& renderers = liveRenderers();
     std::erase(renderers, this);
     if (renderers.empty()) Texture2D::setReleaseHook(nullptr);

@@ -59,6 +59,13 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     RenderBackend& getBackend() { return *backend; }
+    // Draws with `next` from now on (a lost GL context replaced by a new one, on a phone
+    // or a page). Everything the old backend held is let go first: the textures it
+    // uploaded forget their handles, and programs, render targets and meshes forget
+    // theirs (BackendResourceHolder); each is made again in `next` from its source (the
+    // pixels or the file, the shader text, the size, the vertices) when next drawn. Call
+    // it between frames. Null draws nothing (the null backend) until the next call.
+    void replaceBackend(std::unique_ptr<RenderBackend> next);
 
     // Starts a frame of this size, cleared to `clearColor`, drawn into the whole frame or
     // into `viewportPixels` (frame pixels from the bottom-left; the view's viewport).
@@ -114,6 +121,8 @@ public:
     static int globalZNodeCount();
 
 private:
+    // Frees and forgets everything the backend holds for this renderer's nodes.
+    void letGoOfBackend();
     // Uploads the texture if it has no GPU copy yet, remembering the upload so that the
     // frame can account for it.
     void prepareTexture(Texture2D& texture);

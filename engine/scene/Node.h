@@ -186,6 +186,11 @@ public:
     bool isRunning() const { return running; }
     // Stops all actions and scheduled updates of this node (not of its children).
     virtual void cleanup();
+    // The render view's frame changed size (a resized window, a turned phone), and with
+    // it the window's design size: a node laid out from the window size lays itself out
+    // again. Nothing by default; the Director calls it on every node of the running
+    // scene, parents before children.
+    virtual void onFrameSizeChanged() {}
 
     // --- Actions and per-frame updates -----------------------------------------------
     // Runs `action` on this node (retained by the action manager); returns it.

@@ -32,6 +32,8 @@ bool Scene::init() {
     return true;
 }
 
+void Scene::onFrameSizeChanged() { setContentSize(Director::getInstance().getWinSize()); }
+
 void Scene::render(Renderer& renderer) {
     // The design size can change after the scene was made (a new design resolution).
     const Size win = Director::getInstance().getWinSize();

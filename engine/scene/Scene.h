@@ -17,6 +17,8 @@ class Scene : public Node {
 public:
     static Scene* create();  // autoreleased
     bool init() override;
+    // A scene covers the window: it takes the new window size.
+    void onFrameSizeChanged() override;
 
     // The camera of flag Default that every scene has; not a child.
     Camera* getDefaultCamera() const { return defaultCamera.get(); }

@@ -4,6 +4,7 @@
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/FadeActions.h"
 #include "engine/actions/ScaleActions.h"
+#include "engine/app/Director.h"
 #include "engine/actions/Sequence.h"
 #include "game/app/AppScene.h"
 
@@ -21,6 +22,8 @@ AppLayer::AppLayer() { setCascadeOpacityEnabled(true); }
 AppLayer::~AppLayer() = default;
 
 void AppLayer::layerDidAppear() { activateEvents(); }
+
+void AppLayer::onFrameSizeChanged() { setContentSize(engine::Director::getInstance().getWinSize()); }
 
 void AppLayer::layerDidDisappear() { removeFromParentAndCleanup(true); }
 

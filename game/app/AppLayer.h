@@ -29,6 +29,10 @@ public:
     // Leaves as removeAppLayer does while `next` comes in on the root scene at z-order 1.
     void replaceAppLayer(AppLayer* next);
 
+    // A screen covers the window: it takes the new window size (its zooms scale about
+    // the new centre). Screens override it to lay their content out again.
+    void onFrameSizeChanged() override;
+
     std::string_view getTypeName() const override { return "AppLayer"; }
 
 protected:

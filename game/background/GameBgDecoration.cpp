@@ -22,8 +22,17 @@ GameBgDecoration* GameBgDecoration::createGameBgDecoration(const engine::ValueMa
 }
 
 void GameBgDecoration::setup(const engine::ValueMap& decoration) {
+    for (const char* key : {"anchorX", "offsetX", "anchorY", "offsetY"}) {
+        if (const auto it = decoration.find(key); it != decoration.end()) placement.emplace(key, it->second);
+    }
+    unplaced = getPosition();
+    onFrameSizeChanged();
+}
+
+void GameBgDecoration::onFrameSizeChanged() {
+    const engine::ValueMap& decoration = placement;
     const engine::Size win = engine::Director::getInstance().getWinSize();
-    engine::Vec2 place = getPosition();
+    engine::Vec2 place = unplaced;
     if (const auto it = decoration.find("anchorX"); it != decoration.end()) place.x = it->second.asFloat() * win.width;
     if (const auto it = decoration.find("offsetX"); it != decoration.end()) place.x += it->second.asFloat();
     if (const auto it = decoration.find("anchorY"); it != decoration.end()) place.y = it->second.asFloat() * win.height;

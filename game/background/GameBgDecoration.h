@@ -15,9 +15,15 @@ public:
     // x = "anchorX" × window width + "offsetX", y = "anchorY" × height + "offsetY"; a
     // missing key leaves its part out.
     void setup(const engine::ValueMap& decoration);
+    // Placed again by the same record in the new window.
+    void onFrameSizeChanged() override;
 
     std::string_view getTypeName() const override { return "GameBgDecoration"; }
 
 protected:
     GameBgDecoration() = default;
+
+private:
+    engine::ValueMap placement;  // the record's anchor and offset keys
+    engine::Vec2 unplaced;       // where the sprite stood before setup placed it
 };

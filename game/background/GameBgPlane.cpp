@@ -62,6 +62,11 @@ void GameBgPlane::setup() {
     setColor(parameters.color);
 }
 
+void GameBgPlane::onFrameSizeChanged() {
+    screenSize = engine::Director::getInstance().getWinSize();
+    setContentSize(engine::Size(screenSize.width, getContentSize().height));
+}
+
 bool GameBgPlane::addMainElementAtPos(float x) {
     const int count = static_cast<int>(parameters.mainElements.size());
     if (count < 1) return false;

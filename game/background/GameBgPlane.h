@@ -45,6 +45,8 @@ public:
 
     const Parameters& getParameters() const { return parameters; }
     const engine::Size& getScreenSize() const { return screenSize; }
+    // As wide as the new window; its row is refilled up to the new width.
+    void onFrameSizeChanged() override;
 
     std::string_view getTypeName() const override { return "GameBgPlane"; }
 

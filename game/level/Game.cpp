@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/actions/RotateActions.h"
 #include "engine/actions/ScaleActions.h"
 #include "engine/app/Director.h"
@@ -92,6 +94,9 @@ void Game::setup() {
     backKeyListener.reset(engine::EventListenerKeyboard::create());
     backKeyListener->onKeyReleased = [this](engine::KeyCode key, engine::EventKeyboard*) {
         if (key == engine::KeyCode::Back) exitDemo(this);
+        if ((key == engine::KeyCode::Enter || key == engine::KeyCode::Space) && gameOverButton != nullptr) {
+            gameOverButton->activate();
+        }
     };
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(backKeyListener.get(),
                                                                                                  this);
@@ -130,13 +135,33 @@ void Game::setup() {
     // menu's origin at the window centre.
     menu = engine::Menu::create();
     menu->setCascadeOpacityEnabled(true);  // the buttons fade in and out with the layer
-    if (RoundButton* stop = createExitButton("STOP DEMO")) {
-        const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
-        const engine::Size size = stop->getContentSize();
-        stop->setPosition((visibleSize.width - size.width) * 0.5f, (visibleSize.height - size.height) * 0.5f);
-        menu->addChild(stop);
+    stopButton = createExitButton("STOP DEMO");
+    if (stopButton != nullptr) {
+        placeStopButton();
+        menu->addChild(stopButton);
     }
     addChild(menu);
+}
+
+void Game::placeStopButton() {
+    if (stopButton == nullptr) return;
+    const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
+    const engine::Size size = stopButton->getContentSize();
+    stopButton->setPosition((visibleSize.width - size.width) * 0.5f, (visibleSize.height - size.height) * 0.5f);
+}
+
+void Game::onFrameSizeChanged() {
+    mq::AppLayer::onFrameSizeChanged();
+    const engine::Size win = winSize();
+    lookAhead = 3.0f * win.width;
+    outputLimit = -1.5f * win.width;
+    environmentNode->setPosition(win.width * 0.2f, win.height * 0.3f);
+    if (camera) {
+        camera->setProjectionMatrix(glm::ortho(0.0f, win.width, 0.0f, win.height, engine::Camera::kDefaultNearPlane,
+                                               engine::Camera::kDefaultFarPlane));
+    }
+    if (menu != nullptr) menu->setPosition(win.width * 0.5f, win.height * 0.5f);
+    placeStopButton();
 }
 
 RoundButton* Game::createExitButton(const std::string& text) {
@@ -431,6 +456,7 @@ void Game::gameOver() {
     // At the menu's origin, the centre of the window; "STOP DEMO" stays.
     if (RoundButton* over = createExitButton("GAME OVER"); over != nullptr && menu != nullptr) {
         menu->addChild(over);
+        gameOverButton = over;
     }
 }
 

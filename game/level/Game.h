@@ -8,7 +8,8 @@
 // into swipes on the active block and keeps the hint messages, scrolls the scenery with
 // the world's velocity, and offers "STOP DEMO" (and "GAME OVER" once the run has ended),
 // which lead back to a new start page, once; the back key (Escape on a desktop) leads
-// there as "STOP DEMO" does. It also holds the level settings
+// there as "STOP DEMO" does, and Enter or Space press "GAME OVER" once it is shown. When
+// the frame changes size it lays the run out again. It also holds the level settings
 // (Game::LevelData) and the level builder (Game::LevelBuilder). It does not draw scenery,
 // the runner, objects or buttons of its own: those are separate pieces that it drives.
 #pragma once
@@ -230,6 +231,12 @@ public:
     bool getCanExit() const { return canExit; }
     std::size_t getTouchCount() const { return touchStartTimes.size(); }
 
+    // Lays the run out again for the new window: the runner's place, how far ahead blocks
+    // are placed and behind they are dropped, the scenery camera, the buttons.
+    void onFrameSizeChanged() override;
+    // "STOP DEMO" towards the top-right corner of the window.
+    void placeStopButton();
+
     std::string_view getTypeName() const override { return "Game"; }
     // Adds "gameState", "activeBlock" (its sequence number, -1 for none), "speedFactor".
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
@@ -272,6 +279,8 @@ private:
     std::map<int, int64_t> touchStartTimes;  // touch id → start, milliseconds
     engine::Ref<engine::Camera> camera;      // child of the root scene, draws the scenery
     engine::Menu* menu = nullptr;  // holds the buttons
+    RoundButton* stopButton = nullptr;      // children of `menu`; null when not made
+    RoundButton* gameOverButton = nullptr;
     engine::DrawNode* collisionDrawNode = nullptr;  // placed shapes; only when debugging
     bool canExit = true;           // the exit to the start page has not happened yet
     // With --level-file in a window: the file, looked at twice a second; a saved change

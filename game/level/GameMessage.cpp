@@ -90,6 +90,11 @@ void GameMessage::buildSwipe() {
     runAction(engine::FadeIn::create(kFadeInTime));
 }
 
+void GameMessage::onFrameSizeChanged() {
+    const engine::Size screen = engine::Director::getInstance().getVisibleSize();
+    for (engine::Node* child : getChildren()) child->setPosition(screen.width * 0.5f, screen.height * 0.25f);
+}
+
 void GameMessage::buildText() {
     if (engine::Node* label = createTextLabel()) addChild(label);
     animateWithTimeOut(kTimedShowTime);

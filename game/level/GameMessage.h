@@ -38,6 +38,8 @@ public:
     void animateOut();
     // Leaves the game layer's list and the node tree.
     void removeMessage();
+    // Text and arrow stand at the new window's message point.
+    void onFrameSizeChanged() override;
 
     int getMessageType() const { return messageType; }
     GameMessageGroup getGroup() const { return group; }

@@ -22,6 +22,13 @@ Interface::Interface() {
     screenCenter = screenSize * 0.5f;
 }
 
+void Interface::onFrameSizeChanged() {
+    mq::AppLayer::onFrameSizeChanged();
+    const engine::Size win = engine::Director::getInstance().getWinSize();
+    screenSize = engine::Vec2(win.width, win.height);
+    screenCenter = screenSize * 0.5f;
+}
+
 Interface::~Interface() = default;
 
 engine::Label* Interface::getAppLabel(float fontSize, const std::string& section, const std::string& key) {

@@ -32,12 +32,15 @@ public:
     // file `shaderPath`; its uniform "u_screenSize" is the frame size in pixels.
     static void setShader(const std::string& shaderPath, engine::Sprite* sprite);
 
+    // Takes the new window size and centre (pages then place their widgets again).
+    void onFrameSizeChanged() override;
+
     std::string_view getTypeName() const override { return "Interface"; }
 
 protected:
     Interface();
 
     engine::Vec2 layoutMargin{30.0f, 30.0f};  // kept from the screen edges, design units
-    engine::Vec2 screenSize;                  // window size at construction, design units
+    engine::Vec2 screenSize;                  // window size, design units (updated when the frame changes)
     engine::Vec2 screenCenter;                // screenSize × 0.5
 };

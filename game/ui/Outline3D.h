@@ -19,6 +19,9 @@ public:
     ~Outline3D() override;
 
     void setup();
+    // Sets up again for the new window: its place, a target of the new size and the
+    // shader's screen size.
+    void onFrameSizeChanged() override { setup(); }
     // Replaces the target's content by `model` drawn on a clear background; a null model
     // leaves the previous picture.
     void drawWith(engine::Node* model);

@@ -28,9 +28,9 @@ SplashScreen* SplashScreen::createSplashScreen() {
 
 void SplashScreen::setup() {
     timeLeft = displayTime;
-    engine::LayerColor* black = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
+    black = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
     const engine::Size win = engine::Director::getInstance().getWinSize();
-    engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName(kLogoFrame);
+    logo = engine::Sprite::createWithSpriteFrameName(kLogoFrame);
     if (logo != nullptr) {
         logo->setPosition(win.width * 0.5f, win.height * 0.5f);
         logo->setOpacity(0);
@@ -39,6 +39,13 @@ void SplashScreen::setup() {
     if (black != nullptr) addChild(black);
     if (logo != nullptr) addChild(logo);
     scheduleUpdate();
+}
+
+void SplashScreen::onFrameSizeChanged() {
+    mq::AppLayer::onFrameSizeChanged();
+    const engine::Size win = engine::Director::getInstance().getWinSize();
+    if (black != nullptr) black->setContentSize(win);
+    if (logo != nullptr) logo->setPosition(win.width * 0.5f, win.height * 0.5f);
 }
 
 void SplashScreen::update(float dt) {

@@ -3,6 +3,8 @@
 // holds the logo's sprite sheet while it lives.
 #pragma once
 
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/AppLayer.h"
 
 class SplashScreen : public mq::AppLayer {
@@ -24,6 +26,8 @@ public:
     void closeSplashScreen();
 
     float getTimeLeft() const { return timeLeft; }
+    // Black across the new window, the logo at its centre.
+    void onFrameSizeChanged() override;
 
     std::string_view getTypeName() const override { return "SplashScreen"; }
 
@@ -33,4 +37,6 @@ protected:
 private:
     float displayTime = 3.0f;  // seconds the splash stays
     float timeLeft = 0.0f;     // seconds still to wait
+    engine::LayerColor* black = nullptr;  // children; null when not made
+    engine::Sprite* logo = nullptr;
 };

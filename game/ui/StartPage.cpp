@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/scene/LayerColor.h"
 #include "game/app/AppLanguage.h"
 #include "game/app/AppScene.h"
@@ -30,6 +31,7 @@ StartPage::StartPage() {
 
 StartPage::~StartPage() {
     if (menu != nullptr) menu->release();
+    if (keyListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(keyListener.get());
 }
 
 StartPage* StartPage::createStartPage() {
@@ -46,7 +48,8 @@ StartPage* StartPage::createStartPage() {
 
 void StartPage::setup() {
     const engine::Size win = engine::Director::getInstance().getWinSize();
-    if (engine::LayerColor* background = engine::LayerColor::create(kBackgroundColor, win.width, win.height)) {
+    background = engine::LayerColor::create(kBackgroundColor, win.width, win.height);
+    if (background != nullptr) {
         background->setPosition(0.0f, 0.0f);
         addChild(background);
     }
@@ -90,6 +93,14 @@ void StartPage::setup() {
 
     sizeDidChange();
     scheduleUpdate();
+
+    keyListener.reset(engine::EventListenerKeyboard::create());
+    keyListener->onKeyReleased = [this](engine::KeyCode key, engine::EventKeyboard*) {
+        if ((key == engine::KeyCode::Enter || key == engine::KeyCode::Space) && playButton != nullptr) {
+            playButton->activate();
+        }
+    };
+    engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keyListener.get(), this);
 }
 
 void StartPage::update(float /*dt*/) {
@@ -129,6 +140,15 @@ void StartPage::requestStartGame() {
     mq::AppScene* scene = mq::AppScene::getInstance();
     scene->removeAppLayer(this);
     scene->addAppLayer(game, 1);
+}
+
+void StartPage::onFrameSizeChanged() {
+    Interface::onFrameSizeChanged();
+    const engine::Size win = engine::Director::getInstance().getWinSize();
+    if (background != nullptr) background->setContentSize(win);
+    if (headModel != nullptr) headModel->setPosition(win.width * kModelX, win.height * kModelY);
+    if (menu != nullptr) menu->setPosition(win.width * 0.5f, win.height * 0.5f);
+    sizeDidChange();
 }
 
 void StartPage::sizeDidChange() {

@@ -2,9 +2,12 @@
 // character on the right with its outline redrawn every frame, a "PLAY DEMO" button in the middle of the screen and
 // the world button ("World 1:Forest" with its progress bar) at the bottom centre. A press
 // on either button makes the page leave and a game layer start, once: presses while the
-// page is leaving are ignored.
+// page is leaving are ignored. Enter and Space press "PLAY DEMO", so that a keyboard
+// alone can play.
 #pragma once
 
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "game/ui/Interface.h"
@@ -40,6 +43,8 @@ public:
     void requestStartGame();
     // Places the buttons relative to the menu, whose origin is the window centre.
     void sizeDidChange();
+    // Lays the page out again for the new window: background, character, menu, buttons.
+    void onFrameSizeChanged() override;
     // Redraws the character's outline.
     void update(float dt) override;
 
@@ -62,6 +67,7 @@ protected:
 private:
     // Children: the node tree owns them; null where a piece could not be made.
     engine::Menu* menu = nullptr;
+    engine::LayerColor* background = nullptr;
     engine::MenuItem* cornerButtonLeft = nullptr;   // bottom-left slot, no button yet
     WorldButton* worldButton = nullptr;
     RoundButton* playButton = nullptr;
@@ -69,4 +75,5 @@ private:
     Outline3D* outline = nullptr;
     GameObject3D* headModel = nullptr;  // the idling character
     bool leaving = false;  // a press has started the game
+    engine::Ref<engine::EventListenerKeyboard> keyListener;  // Enter and Space press PLAY DEMO
 };

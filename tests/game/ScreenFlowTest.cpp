@@ -13,6 +13,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/scene/MenuItem.h"
 #include "game/app/AppScene.h"
 #include "game/app/GameApplication.h"
 #include "game/level/Game.h"
@@ -69,9 +70,96 @@ protected:
         stepFrames(1);
     }
 
+    // A key going down in one frame and up in the next.
+    void press(engine::KeyCode key) {
+        engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
+        dispatcher.queueKey(key, true);
+        stepFrames(1);
+        dispatcher.queueKey(key, false);
+        stepFrames(1);
+    }
+    // True when the whole of `node` lies inside the window (design units).
+    static bool insideWindow(const engine::Node* node) {
+        const engine::Size win = engine::Director::getInstance().getWinSize();
+        const engine::Size size = node->getContentSize();
+        for (const engine::Vec2 corner : {engine::Vec2(0, 0), engine::Vec2(size.width, size.height)}) {
+            const engine::Vec2 at = node->convertToWorldSpace(corner);
+            if (at.x < 0.0f || at.y < 0.0f || at.x > win.width || at.y > win.height) return false;
+        }
+        return true;
+    }
+    Game* runningGame() const {
+        for (engine::Node* child : scene->getChildren()) {
+            if (auto* game = dynamic_cast<Game*>(child)) return game;
+        }
+        return nullptr;
+    }
+
     std::unique_ptr<GameApplication> application;
     mq::AppScene* scene = nullptr;
 };
+
+// Phone and window shapes the page meets, wide to nearly square.
+const engine::Size kFrames[] = {{844, 390}, {1000, 457}, {800, 544}, {2400, 1080}, {1280, 720}};
+
+TEST_F(ScreenFlowTest, AfterEveryFrameChangeTheButtonsLieInsideTheWindowAndStillTakeTaps) {
+    engine::LaunchOptions::current().start = engine::LaunchOptions::Start::StartPage;
+    launch();
+    stepFrames(40);
+    StartPage* page = startPage();
+    ASSERT_NE(page, nullptr);
+    for (const engine::Size frame : kFrames) {
+        SCOPED_TRACE(testing::Message() << frame.width << "x" << frame.height);
+        view->setFrameSize(frame.width, frame.height);
+        const engine::Size win = engine::Director::getInstance().getWinSize();
+        EXPECT_EQ(page->getContentSize(), win);
+        EXPECT_EQ(page->getScreenCenter(), engine::Vec2(win.width, win.height) * 0.5f);
+        EXPECT_TRUE(insideWindow(page->getPlayButton()));
+        EXPECT_TRUE(insideWindow(page->getWorldButton()));
+        EXPECT_EQ(page->getHeadModel()->getPosition(), engine::Vec2(win.width * 0.75f, win.height * 0.35f));
+    }
+    view->setFrameSize(844, 390);
+    const engine::Size plate = page->getPlayButton()->getContentSize();
+    const engine::Vec2 play = page->getPlayButton()->convertToWorldSpace(engine::Vec2(plate.width, plate.height) * 0.5f);
+    tap(play);
+    stepFrames(40);
+    Game* game = runningGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->getMenu()->getChildren().size(), 1u);
+    const engine::Node* stop = game->getMenu()->getChildren()[0];
+    for (const engine::Size frame : kFrames) {
+        SCOPED_TRACE(testing::Message() << "run at " << frame.width << "x" << frame.height);
+        view->setFrameSize(frame.width, frame.height);
+        EXPECT_TRUE(insideWindow(stop));
+        EXPECT_EQ(game->getEnvironmentNode()->getPosition(),
+                  engine::Vec2(engine::Director::getInstance().getWinSize().width * 0.2f,
+                               engine::Director::getInstance().getWinSize().height * 0.3f));
+    }
+    game->gameOver();
+    ASSERT_EQ(game->getMenu()->getChildren().size(), 2u);
+    for (const engine::Size frame : kFrames) {
+        SCOPED_TRACE(testing::Message() << "game over at " << frame.width << "x" << frame.height);
+        view->setFrameSize(frame.width, frame.height);
+        EXPECT_TRUE(insideWindow(game->getMenu()->getChildren()[1]));
+    }
+}
+
+TEST_F(ScreenFlowTest, EnterPressesPlayDemoAndSpaceGameOver) {
+    engine::LaunchOptions::current().start = engine::LaunchOptions::Start::StartPage;
+    launch();
+    stepFrames(40);
+    press(engine::KeyCode::Enter);
+    stepFrames(40);
+    Game* game = runningGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(screens(), (std::vector<std::string>{"Game"}));
+    press(engine::KeyCode::Enter);
+    EXPECT_EQ(runningGame(), game) << "no button to press while the run goes on";
+    game->gameOver();
+    press(engine::KeyCode::Space);
+    stepFrames(30);
+    EXPECT_EQ(screens(), (std::vector<std::string>{"StartPage"}));
+}
 
 TEST_F(ScreenFlowTest, SplashStartPageGameAndBackWithEverySheetReleased) {
     launch();

@@ -128,6 +128,27 @@ TEST_F(HostRun, TreeDumpsAndScreenshotsAreWrittenAfterTheirFrames) {
     }
 }
 
+// A script's resize turns the frame as a phone turns: the next picture has the new size
+// and the start page is laid out across the new window.
+TEST_F(HostRun, AScriptResizeGivesTheFrameAndTheLayoutTheNewSize) {
+    std::ofstream(dir / "input.txt") << "2 resize 844x390\n3 dump-tree turned.json\n3 screenshot turned.png\n";
+    ASSERT_EQ(run("--headless --size 640x360 --start start --frames 3 --script input.txt"), 0) << stderrText;
+    const nlohmann::json tree = nlohmann::json::parse(readFile(dir / "turned.json"));
+    const nlohmann::json& page = tree["children"][0];
+    EXPECT_EQ(page["type"], "StartPage");
+    EXPECT_EQ(page["size"], nlohmann::json::array({2338, 1080}));  // 844 × 1080 / 390, rounded up
+    if (stderrText.find("null backend") == std::string::npos) {
+        const std::string png = readFile(dir / "turned.png");
+        ASSERT_GE(png.size(), 24u) << stderrText;
+        const auto be32 = [&png](std::size_t at) {
+            return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+                   (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+        };
+        EXPECT_EQ(be32(16), 844u);
+        EXPECT_EQ(be32(20), 390u);
+    }
+}
+
 // Level 3's coins are on the track by frame 1500 of a played run.
 TEST_F(HostRun, TreeDumpsShowTheObjectsOnTheTrackWithTheirState) {
     ASSERT_EQ(run("--headless --size 160x90 --start game --autoplay --debug-collisions --frames 1500 "

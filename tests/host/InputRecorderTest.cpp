@@ -59,6 +59,7 @@ TEST(InputRecorder, WritesAScriptThatReadsBackToWhatWasRecorded) {
     recorder->touch(4, TouchPhase::Ended, 0, Vec2(-5.0f, 7.0f));
     recorder->touch(4, TouchPhase::Cancelled, 12, Vec2(0.0f, 0.0f));
     recorder->key(5, KeyCode::ArrowDown, false);
+    recorder->resize(6, 844, 390);
     recorder->endFrame();
     EXPECT_EQ(recorder->finish(), "");
 
@@ -69,7 +70,7 @@ TEST(InputRecorder, WritesAScriptThatReadsBackToWhatWasRecorded) {
     const auto parsed = engine::host::parseInputScript(text);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     const auto& c = parsed.commands;
-    ASSERT_EQ(c.size(), 10u);
+    ASSERT_EQ(c.size(), 11u);
     using Kind = ScriptCommand::Kind;
     EXPECT_EQ(c[0].kind, Kind::FrameTime);
     EXPECT_EQ(c[0].seconds, 1.0f / 60.0f);
@@ -85,6 +86,9 @@ TEST(InputRecorder, WritesAScriptThatReadsBackToWhatWasRecorded) {
     EXPECT_EQ(c[8].touchId, 12);
     EXPECT_EQ(c[9].key, KeyCode::ArrowDown);
     EXPECT_FALSE(c[9].pressed);
+    EXPECT_EQ(c[10].kind, Kind::Resize);
+    EXPECT_EQ(c[10].width, 844);
+    EXPECT_EQ(c[10].height, 390);
 }
 
 TEST(InputRecorder, AFileThatCannotBeWrittenIsReported) {

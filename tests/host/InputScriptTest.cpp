@@ -22,6 +22,18 @@ using engine::host::SwipeDirection;
 using engine::host::TouchPhase;
 using Kind = ScriptCommand::Kind;
 
+TEST(InputScript, AResizeGivesTheNewFrameSize) {
+    const auto r = parseInputScript("5 resize 844x390\n9 resize 16384x1\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_EQ(r.commands[0].kind, Kind::Resize);
+    EXPECT_EQ(r.commands[0].frame, 5u);
+    EXPECT_EQ(r.commands[0].width, 844);
+    EXPECT_EQ(r.commands[0].height, 390);
+    EXPECT_EQ(r.commands[1].width, 16384);
+    EXPECT_EQ(r.commands[1].height, 1);
+}
+
 TEST(InputScript, ReadsEveryCommandForm) {
     const auto r = parseInputScript(
         "# a run\n"
@@ -104,11 +116,17 @@ TEST(InputScript, BadLinesNameTheirLineAndWhatWasExpected) {
         {"-4 quit", "1: expected a frame number"},
         {"7", "1: expected a command after the frame number"},
         {"1 quit\n\n3 jump",
-         "3: expected tap, swipe, touch, key, dt, background, foreground, screenshot, dump-tree or quit, got 'jump'"},
+         "3: expected tap, swipe, touch, key, dt, background, foreground, resize, screenshot, dump-tree or quit, got "
+         "'jump'"},
         {"1 key down", "1: expected 'FRAME key down|up NAME'"},
         {"1 key press back", "1: expected down or up after 'key', got 'press'"},
         {"1 key down escape", "1: expected a key name (back, enter, space, arrow-up, a, 0, ...), got 'escape'"},
         {"1 dt", "1: expected 'FRAME dt SECONDS'"},
+        {"1 resize", "1: expected 'FRAME resize WxH'"},
+        {"1 resize 0x390", "1: expected a frame size WxH in pixels, each side 1 to 16384, got '0x390'"},
+        {"1 resize 844", "1: expected a frame size WxH"},
+        {"1 resize 844x390x2", "1: expected a frame size WxH"},
+        {"1 resize 16385x390", "1: expected a frame size WxH"},
         {"1 dt 0", "1: expected a frame time in seconds (above 0, at most 1), got '0'"},
         {"1 dt 1.5", "1: expected a frame time in seconds"},
         {"1 dt 1e-50", "1: expected a frame time in seconds"},

@@ -85,14 +85,31 @@ export class Browser {
     this.listeners.push((message) => {
       if (message.sessionId !== sessionId) return;
       if (message.method === "Runtime.consoleAPICalled") {
-        page.console.push(message.params.args.map((a) => a.value ?? a.description).join(" "));
+        const text = message.params.args.map((a) => a.value ?? a.description).join(" ");
+        page.console.push(text);
+        page.consoleEntries.push({ type: message.params.type, text });
       } else if (message.method === "Runtime.exceptionThrown") {
-        page.console.push("exception: " + message.params.exceptionDetails.text + " " +
-                          (message.params.exceptionDetails.exception?.description || ""));
+        const text = "exception: " + message.params.exceptionDetails.text + " " +
+                     (message.params.exceptionDetails.exception?.description || "");
+        page.console.push(text);
+        page.consoleEntries.push({ type: "error", text });
+      } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
+        // The browser's own messages: a failed resource, a refused manifest.
+        page.consoleEntries.push({ type: "error", text: message.params.entry.text + " " + (message.params.entry.url || "") });
+      } else if (message.method === "Network.responseReceived" && message.params.response.status >= 400) {
+        page.failedRequests.push(`${message.params.response.status} ${message.params.response.url}`);
+      } else if (message.method === "Network.loadingFailed" && !message.params.canceled) {
+        page.failedRequests.push(`${message.params.errorText} (request ${message.params.requestId})`);
+      } else if (message.method === "Network.requestWillBeSent") {
+        page.requests.push(message.params.request.url);
+      } else if (message.method === "Fetch.requestPaused") {
+        page.onRequestPaused?.(message.params);
       }
     });
     await page.send("Runtime.enable");
     await page.send("Page.enable");
+    await page.send("Log.enable");
+    await page.send("Network.enable");
     await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
     return page;
   }
@@ -120,6 +137,19 @@ export class Page {
     this.sessionId = sessionId;
     this.targetId = targetId;
     this.console = [];
+    this.consoleEntries = [];  // { type: "log" | "warning" | "error" | "debug" | "info", text }
+    this.failedRequests = [];  // HTTP errors and failed loads, as "STATUS URL"
+    this.requests = [];        // URLs asked for
+    this.onRequestPaused = null;
+  }
+
+  // Answers the page's requests whose URL matches `pattern` (a glob) with `answer(params)`,
+  // which sends one of Fetch.fulfillRequest, failRequest or continueRequest. The page's
+  // service worker is bypassed, so that every request reaches the network (and here).
+  async intercept(pattern, answer) {
+    this.onRequestPaused = (params) => answer(params).catch(() => {});
+    await this.send("Network.setBypassServiceWorker", { bypass: true });
+    await this.send("Fetch.enable", { patterns: [{ urlPattern: pattern }] });
   }
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }

@@ -166,6 +166,9 @@ test("the canvas follows the window and the game keeps running", async () => {
   const drawn = await page.evaluate("window.pebble.drawnFrames()");
   await page.waitFor(`window.pebble.drawnFrames() >= ${drawn + 10}`, "frames drawn at the new size");
   assert.equal(find(await sceneTree(page), (n) => n.type === "Game").gameState, 1);
+  // A new density alone (the page zoomed, or moved to a sharper screen) keeps it sharp.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 900, height: 600, deviceScaleFactor: 3, mobile: false });
+  await page.waitFor(`(${canvasSize}).join("x") === "2700x1800"`, "the canvas to take the new density");
 });
 
 // The resource root differs between the page and the desktop; nothing else may.
@@ -175,6 +178,8 @@ test("an autoplayed run draws the desktop's frame", { skip: !desktop && "PEBBLE_
   const frames = 240;
   const { page } = await openPage(`start=game&autoplay&headless&size=${kWidth}x${kHeight}&frames=${frames}&seed=7`);
   await page.waitFor("window.pebble.finished()", `frame ${frames}`, 120000);
+  // The page's own buttons over the canvas are not the game's frame.
+  await page.evaluate(`document.getElementById("controls").style.display = "none"`);
   const webTree = await sceneTree(page);
   const webPng = await page.screenshot();
   writeFileSync(join(outDir, "web.png"), webPng);
@@ -213,4 +218,231 @@ test("an autoplayed run draws the desktop's frame", { skip: !desktop && "PEBBLE_
   // The rasterisers differ at edges and in filtering, never in what is drawn where.
   assert.ok(meanDifference < 4, `mean difference per channel ${meanDifference}`);
   assert.ok(farShare < 0.002, `${(100 * farShare).toFixed(2)} % of the pixels differ by more than 48`);
+});
+
+// --- On a phone: links, downloads, resizes, keys, lost contexts, installing, offline ---
+
+const key = async (page, code, keyName, keyCode) => {
+  const event = { code, key: keyName, windowsVirtualKeyCode: keyCode };
+  await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...event });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+};
+
+const consoleErrors = (page) => page.consoleEntries.filter((e) => e.type === "error").map((e) => e.text);
+
+test("a shared link's tracking parameters are left out with one warning and the game plays", async () => {
+  const { page } = await openPage("fbclid=IwAR0x&utm_source=social&utm_medium=post&start=start&headless");
+  await page.waitFor("window.pebble.textPoint('PLAY DEMO')", "the start page", 30000);
+  const warnings = page.consoleEntries.filter((e) => e.type === "warning" && /fbclid/.test(e.text));
+  assert.equal(warnings.length, 1, page.console.join("\n"));
+  assert.match(warnings[0].text, /utm_source, utm_medium/);
+  assert.deepEqual(consoleErrors(page), []);
+});
+
+// Each way a download goes wrong, answered by the browser's request interception.
+const body = (bytes) => ({ body: Buffer.from(bytes).toString("base64") });
+const downloadFailures = {
+  "a missing .data": ["*index.data*", (page, p) => page.send("Fetch.fulfillRequest",
+    { requestId: p.requestId, responseCode: 404, ...body("not found\n") })],
+  "a connection reset on .data": ["*index.data*", (page, p) => page.send("Fetch.failRequest",
+    { requestId: p.requestId, errorReason: "ConnectionReset" })],
+  "a connection reset on .wasm": ["*index.wasm*", (page, p) => page.send("Fetch.failRequest",
+    { requestId: p.requestId, errorReason: "ConnectionReset" })],
+  "a truncated .data": ["*index.data*", (page, p) => page.send("Fetch.fulfillRequest",
+    { requestId: p.requestId, responseCode: 200, ...body(readFileSync(join(pageDir, "index.data")).subarray(0, 300000)) })],
+  "a damaged .wasm": ["*index.wasm*", (page, p) => {
+    const wasm = Buffer.from(readFileSync(join(pageDir, "index.wasm")));
+    wasm.fill(0x5a, 1000, 2000);
+    return page.send("Fetch.fulfillRequest", { requestId: p.requestId, responseCode: 200, ...body(wasm) });
+  }],
+};
+
+for (const [what, [pattern, answer]] of Object.entries(downloadFailures)) {
+  test(`${what} ends in a plain message and a Try again button`, async () => {
+    const page = await browser.newPage(kWidth, kHeight);
+    openPages.push(page);
+    await page.intercept(pattern, (params) => answer(page, params));
+    await page.navigate(`${base}?start=start`);
+    const alert = await page.waitFor(`(() => {
+        const alert = document.querySelector("[role=alert]");
+        const retry = document.getElementById("retry");
+        return alert && !alert.hidden && alert.offsetHeight > 0 && retry && !retry.hidden && retry.offsetHeight > 0
+          ? { text: alert.innerText, bar: document.getElementById("bar").offsetHeight } : null; })()`,
+      "the alert", 30000).catch((error) => ({ error: String(error) }));
+    if (alert.error && /the page failed/.test(alert.error)) {
+      // waitFor gives up as soon as the page reports its failure: read the alert now.
+      Object.assign(alert, await page.evaluate(`({ text: document.querySelector("[role=alert]").innerText,
+        bar: document.getElementById("bar").offsetHeight, retry: !document.getElementById("retry").hidden })`));
+      assert.ok(alert.retry, "a Try again button");
+    }
+    assert.ok(alert.text, JSON.stringify(alert));
+    assert.match(alert.text, /Try again/);
+    assert.doesNotMatch(alert.text, /ASSERTIONS|abort|undefined|wasm|\.data|HTTP/i);
+    assert.equal(alert.bar, 0, "no bar left standing");
+    assert.equal(await page.evaluate("window.pebble.frames()"), 0);
+  });
+}
+
+test("without WebGL 2 the page says so and downloads nothing large", async () => {
+  const page = await browser.newPage(kWidth, kHeight);
+  openPages.push(page);
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `{
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    }` });
+  await page.navigate(`${base}?start=start`);
+  const shown = await page.waitFor("window.pebble && window.pebble.failed", "the page to give up", 30000)
+    .catch((error) => String(error));
+  assert.match(shown, /no WebGL 2/);
+  assert.ok(await page.evaluate(`document.querySelector("[role=alert]").offsetHeight > 0`));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.deepEqual(page.requests.filter((url) => /index\.(wasm|data|js)/.test(url)), []);
+});
+
+// The box [left, top, right, bottom] of the button showing `text` lies inside the canvas,
+// which lies inside the window.
+async function buttonInsideFrame(page, text, [width, height]) {
+  const found = await page.waitFor(`(() => {
+      const box = window.pebble.buttonBox(${JSON.stringify(text)});
+      const frame = document.getElementById("canvas").getBoundingClientRect();
+      return box ? { box, frame: [frame.left, frame.top, frame.right, frame.bottom] } : null; })()`,
+    `the button ${text}`, 20000);
+  const { box, frame } = found;
+  const slack = 0.5;
+  assert.ok(frame[0] >= -slack && frame[1] >= -slack && frame[2] <= width + slack && frame[3] <= height + slack,
+            `canvas ${frame} inside the window ${width}x${height}`);
+  assert.ok(box[0] >= frame[0] - slack && box[1] >= frame[1] - slack && box[2] <= frame[2] + slack &&
+            box[3] <= frame[3] + slack, `${text} ${box.map(Math.round)} inside the frame ${frame.map(Math.round)}`);
+}
+
+const kPhoneSizes = [[844, 390], [1000, 457], [800, 544], [390, 844]];
+
+async function resizeTo(page, [width, height]) {
+  await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
+  const drawn = await page.evaluate("window.pebble.drawnFrames()");
+  await page.waitFor(`window.innerWidth === ${width} && window.pebble.drawnFrames() >= ${drawn + 5}`,
+                     `frames at ${width}x${height}`);
+}
+
+test("after each resize the screen's button lies inside the frame, on the start page and in a run", async () => {
+  const { page } = await openPage("start=start&headless");
+  await page.waitFor("window.pebble.textPoint('PLAY DEMO')", "the start page", 30000);
+  await page.waitFor("window.pebble.frames() >= 40", "the page to come in");
+  for (const size of kPhoneSizes) {
+    await resizeTo(page, size);
+    await buttonInsideFrame(page, "PLAY DEMO", size);
+    await buttonInsideFrame(page, "World 1:Forest", size);
+    writeFileSync(join(outDir, `start-page-${size.join("x")}.png`), await page.screenshot());
+    const portrait = size[1] > size[0];
+    const prompt = await page.evaluate(`(() => { const p = document.getElementById("rotate-prompt");
+        return getComputedStyle(p).display !== "none" && p.offsetHeight > 0; })()`);
+    assert.equal(prompt, portrait, `#rotate-prompt shown ${prompt} at ${size.join("x")}`);
+    if (portrait) {
+      const canvas = await page.evaluate("[canvas.clientWidth, canvas.clientHeight]");
+      assert.ok(canvas[0] > canvas[1], `a landscape frame in portrait (${canvas})`);
+    }
+  }
+  await resizeTo(page, [844, 390]);
+  await key(page, "Enter", "Enter", 13);
+  await page.waitFor("window.pebble.textPoint('STOP DEMO')", "the run Enter starts", 30000);
+  const started = await page.evaluate("window.pebble.frames()");
+  await page.waitFor(`window.pebble.frames() >= ${started + 40}`, "the run to come in");
+  for (const size of [...kPhoneSizes].reverse()) {
+    await resizeTo(page, size);
+    await buttonInsideFrame(page, "STOP DEMO", size);
+    writeFileSync(join(outDir, `run-${size.join("x")}.png`), await page.screenshot());
+  }
+});
+
+test("F goes fullscreen and back, and Enter presses PLAY DEMO", async () => {
+  const { page } = await openPage("start=start&headless&size=1280x720");
+  await page.waitFor("window.pebble.textPoint('PLAY DEMO')", "the start page", 30000);
+  await key(page, "KeyF", "f", 70);
+  await page.waitFor("document.fullscreenElement !== null", "fullscreen", 10000);
+  await key(page, "KeyF", "f", 70);
+  await page.waitFor("document.fullscreenElement === null", "the window again", 10000);
+  await page.waitFor("window.pebble.frames() >= 40", "the page to come in");
+  await key(page, "Enter", "Enter", 13);
+  await page.waitFor(`(() => { const s = [window.pebble.sceneTree()];
+      while (s.length) { const n = s.pop(); if (n.type === "Game" && n.gameState === 1) return true;
+        s.push(...(n.children || [])); }
+      return false; })()`, "the run Enter starts", 30000);
+});
+
+// Shares of the picture that are the start page's blue and the play button's yellow.
+function startPageColours(png) {
+  const { pixels } = decodePng(png);
+  let blue = 0;
+  let yellow = 0;
+  for (let i = 0; i < pixels.length; i += 4) {
+    const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+    if (r < 80 && b > 180) ++blue;
+    if (r > 200 && g > 200 && b < 80) ++yellow;
+  }
+  return { blue: blue / (pixels.length / 4), yellow: yellow / (pixels.length / 4) };
+}
+
+test("after a lost and restored WebGL context the picture comes back", async () => {
+  const { page } = await openPage("start=start&headless&size=1280x720");
+  await page.waitFor("window.pebble.textPoint('PLAY DEMO')", "the start page", 30000);
+  await page.waitFor("window.pebble.frames() >= 40", "the page to come in");
+  await page.evaluate(`window.loseContext = document.getElementById("canvas").getContext("webgl2")
+                         .getExtension("WEBGL_lose_context"); window.loseContext.loseContext()`);
+  await page.waitFor(`document.getElementById("canvas").getContext("webgl2").isContextLost()`, "the context to go");
+  const framesWhenLost = await page.evaluate("window.pebble.drawnFrames()");
+  await page.evaluate("window.loseContext.restoreContext()");
+  await page.waitFor(`window.pebble.drawnFrames() >= ${framesWhenLost + 10}`, "frames on the restored context");
+  const png = await page.screenshot();
+  writeFileSync(join(outDir, "after-context-loss.png"), png);
+  const shown = startPageColours(png);
+  assert.ok(shown.blue > 0.5 && shown.yellow > 0.005, `the start page is drawn again (${JSON.stringify(shown)})`);
+  assert.deepEqual(consoleErrors(page), []);
+});
+
+test("the page installs: a manifest with a name, 192 and 512 icons, fullscreen and landscape", async () => {
+  const { page } = await openPage("start=start&headless");
+  const manifest = await page.evaluate(`fetch(document.querySelector("link[rel=manifest]").href).then((r) => r.json())`);
+  assert.equal(manifest.name, "pebbleHoppers");
+  assert.ok(manifest.short_name);
+  assert.equal(manifest.display, "fullscreen");
+  assert.equal(manifest.orientation, "landscape");
+  for (const side of [192, 512]) {
+    const icon = manifest.icons.find((i) => i.sizes === `${side}x${side}`);
+    assert.ok(icon, `an icon of ${side}`);
+    const bytes = await page.evaluate(`fetch(${JSON.stringify(icon.src)}).then((r) => r.arrayBuffer())
+        .then((b) => Array.from(new Uint8Array(b).subarray(0, 24)))`);
+    const header = Buffer.from(bytes);
+    assert.equal(header.readUInt32BE(16), side, "PNG width");
+    assert.equal(header.readUInt32BE(20), side, "PNG height");
+  }
+  assert.ok(await page.evaluate(`fetch("favicon.ico").then((r) => r.ok)`), "a favicon");
+});
+
+test("once played, the page starts again offline", async () => {
+  // Its own server, which goes away.
+  const ownServer = await serveDirectory(pageDir);
+  const url = `http://127.0.0.1:${ownServer.address().port}/index.html?start=start&headless`;
+  const page = await browser.newPage(kWidth, kHeight);
+  openPages.push(page);
+  try {
+    await page.navigate(url);
+    await page.waitFor("window.pebble && window.pebble.textPoint('PLAY DEMO')", "the start page online", 30000);
+    await page.waitFor(`navigator.serviceWorker.ready.then((r) => r.active && r.active.state === "activated" &&
+        caches.has("pebble-hoppers-" + window.pebble.version))`, "the offline copy", 30000);
+  } finally {
+    ownServer.closeAllConnections();
+    await new Promise((resolve) => ownServer.close(resolve));
+  }
+  await page.navigate(url);
+  await page.waitFor("window.pebble && window.pebble.textPoint('PLAY DEMO')", "the start page offline", 30000);
+});
+
+test("fifteen seconds of a healthy run log no console error and request nothing missing", async () => {
+  const { page } = await openPage("start=game&autoplay");
+  await new Promise((resolve) => setTimeout(resolve, 15000));
+  assert.ok(await page.evaluate("window.pebble.drawnFrames()") > 60, "the run was drawn");
+  assert.deepEqual(consoleErrors(page), []);
+  assert.deepEqual(page.failedRequests, []);
 });

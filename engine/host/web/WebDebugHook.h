@@ -18,4 +18,8 @@ const char* pebbleWebSceneTree();
 // pixels from the top-left, as JSON "[x,y]"; "null" when no such node is shown. Valid
 // until the next call.
 const char* pebbleWebTextPoint(const char* text);
+// The box of the button (menu item) that shows `text`, in canvas pixels from the
+// top-left, as JSON "[left,top,right,bottom]"; "null" when no shown button has it.
+// Valid until the next call.
+const char* pebbleWebButtonBox(const char* text);
 }

@@ -5,8 +5,8 @@
 
 namespace engine::host {
 
-std::unique_ptr<WebGlSurface> WebGlSurface::create(const std::string& canvasSelector, const GLContextAttrs& attrs,
-                                                   std::string* error) {
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE WebGlSurface::createContext(const std::string& canvasSelector,
+                                                            const GLContextAttrs& attrs, std::string* error) {
     EmscriptenWebGLContextAttributes wanted;
     emscripten_webgl_init_context_attributes(&wanted);
     wanted.majorVersion = 2;
@@ -22,8 +22,13 @@ std::unique_ptr<WebGlSurface> WebGlSurface::create(const std::string& canvasSele
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(canvasSelector.c_str(), &wanted);
     if (handle <= 0) {
         if (error) *error = "the browser gives no WebGL 2 context on " + canvasSelector + " (code " + std::to_string(handle) + ")";
-        return nullptr;
+        return 0;
     }
+    return handle;
+}
+
+std::unique_ptr<WebGlSurface> WebGlSurface::create(const std::string& canvasSelector,
+                                                   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle, std::string* error) {
     auto surface = std::unique_ptr<WebGlSurface>(new WebGlSurface(canvasSelector, handle));
     if (!surface->makeCurrent()) {
         if (error) *error = "the WebGL 2 context cannot be made current";
@@ -35,10 +40,6 @@ std::unique_ptr<WebGlSurface> WebGlSurface::create(const std::string& canvasSele
 
 WebGlSurface::WebGlSurface(std::string canvasSelector, EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle)
     : selector(std::move(canvasSelector)), context(handle) {}
-
-WebGlSurface::~WebGlSurface() {
-    if (context > 0) emscripten_webgl_destroy_context(context);
-}
 
 bool WebGlSurface::makeCurrent() { return emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS; }
 

@@ -1,7 +1,10 @@
 // WebGlSurface: the frame on the page's canvas, through a WebGL 2 context (OpenGL ES 3
 // to the engine). The canvas's drawing buffer is the frame: the host sizes it when the
 // page resizes, and the browser shows it when the animation-frame callback returns, so
-// presenting only flushes. It does not listen for page events; the host does.
+// presenting only flushes. The context is the page's, made once: a context the browser
+// loses comes back on the same handle, and the host then puts a new surface (and
+// backend) on it; destroying the handle would also drop the canvas's event handlers.
+// It does not listen for page events; the host does.
 #pragma once
 
 #include <emscripten/html5_webgl.h>
@@ -16,11 +19,14 @@ namespace engine::host {
 
 class WebGlSurface final : public GlSurface {
 public:
-    // A WebGL 2 context on the canvas matching `canvasSelector` ("#canvas"); null, with
-    // the reason in `error`, when the browser gives none.
-    static std::unique_ptr<WebGlSurface> create(const std::string& canvasSelector, const GLContextAttrs& attrs,
-                                                std::string* error);
-    ~WebGlSurface() override;
+    // Makes the page's WebGL 2 context on the canvas matching `canvasSelector`
+    // ("#canvas"); 0, with the reason in `error`, when the browser gives none.
+    static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext(const std::string& canvasSelector, const GLContextAttrs& attrs,
+                                                         std::string* error);
+    // A surface on `context` (made current); null, with the reason, when it cannot be.
+    static std::unique_ptr<WebGlSurface> create(const std::string& canvasSelector,
+                                                EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, std::string* error);
+    ~WebGlSurface() override = default;
 
     std::string_view kind() const override { return "webgl2-canvas"; }
     bool makeCurrent() override;

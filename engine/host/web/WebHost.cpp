@@ -1,7 +1,9 @@
 #include "engine/host/web/WebHost.h"
 
 #include <emscripten.h>
+#include <GLES3/gl3.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,13 @@ EM_JS(void, syncWritableToBrowser, (), {
     if (typeof Module.syncWritable === "function") Module.syncWritable();
 });
 
+// The graphics came back from a lost context but could not be set up again.
+EM_JS(void, pageSaysGraphicsFailed, (), {
+    if (typeof Module.showError === "function") {
+        Module.showError("The game's graphics stopped and could not start again.", true);
+    }
+});
+
 class WebSession {
 public:
     WebSession(const HostOptions& o, GameEntry e) : options(o), entry(e) {}
@@ -44,23 +53,34 @@ public:
     int start();
     bool frame(double pageTimeMs);
     void setBackground(bool background);
+    // Gives the view the canvas's size (or the fixed --size) when it changed.
     void resize();
+    // The browser took the WebGL context away: the renderer lets go of everything it
+    // held there, and frames wait until the context is back.
+    void contextLost();
+    // The context is back: a new backend on it, and everything is made again.
+    void contextRestored();
 
     uint64_t framesRun = 0;
     bool finished = false;
 
 private:
-    bool makeGraphics();
+    // A backend on the page's context, for a new renderer or the one already there.
+    std::unique_ptr<Gles3Backend> makeBackend();
 
     HostOptions options;
     GameEntry entry;
     ManualClock simulatedClock;
     Application* application = nullptr;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;  // the page's, for the page's life
     std::unique_ptr<Renderer> renderer;
-    WebGlSurface* surface = nullptr;  // inside `renderer`
+    WebGlSurface* surface = nullptr;  // inside `renderer`; null while the context is lost
     std::unique_ptr<WebInput> input;
     std::optional<double> lastPageTimeMs;
     bool inBackground = false;
+    bool lostContext = false;
+    int frameWidth = 0;  // pixels, as the view has it
+    int frameHeight = 0;
 };
 
 std::unique_ptr<WebSession>& session() {
@@ -75,9 +95,15 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
-EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
-    session()->resize();
-    return EM_FALSE;
+// True: the page asks the browser for the context back (preventDefault).
+EM_BOOL onContextLost(int, const void*, void*) {
+    session()->contextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    session()->contextRestored();
+    return EM_TRUE;
 }
 
 int WebSession::start() {
@@ -110,7 +136,16 @@ int WebSession::start() {
         }
     }
     application->initGLContextAttrs();
-    if (!makeGraphics()) return 1;
+    std::string reason;
+    context = WebGlSurface::createContext(kCanvas, GLView::getGLContextAttrs(), &reason);
+    if (!context) {
+        androidLog(LogPriority::Error, kTag, reason);
+        return 1;
+    }
+    auto gl = makeBackend();
+    if (!gl) return 1;
+    renderer = std::make_unique<Renderer>(std::move(gl));
+    Director::getInstance().setRenderer(renderer.get());
     resize();
 
     GLView::setDefaultFrameSize(static_cast<float>(surface->getFrameWidth()), static_cast<float>(surface->getFrameHeight()));
@@ -121,30 +156,57 @@ int WebSession::start() {
     if (GLView* view = Director::getInstance().getOpenGLView()) {
         view->setFrameSize(static_cast<float>(surface->getFrameWidth()), static_cast<float>(surface->getFrameHeight()));
     }
+    frameWidth = surface->getFrameWidth();
+    frameHeight = surface->getFrameHeight();
     input = std::make_unique<WebInput>(kCanvas);
     emscripten_set_visibilitychange_callback(nullptr, false, onVisibility);
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, onResize);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, false, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, false, onContextRestored);
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
     return 0;
 }
 
-bool WebSession::makeGraphics() {
+std::unique_ptr<Gles3Backend> WebSession::makeBackend() {
     std::string reason;
-    auto created = WebGlSurface::create(kCanvas, GLView::getGLContextAttrs(), &reason);
+    auto created = WebGlSurface::create(kCanvas, context, &reason);
     if (!created) {
         androidLog(LogPriority::Error, kTag, reason);
-        return false;
+        return nullptr;
     }
     WebGlSurface* raw = created.get();
     auto gl = Gles3Backend::create(std::move(created), &reason);
     if (!gl) {
         androidLog(LogPriority::Error, kTag, "the WebGL 2 context is not usable: " + reason);
-        return false;
+        return nullptr;
     }
     surface = raw;
-    renderer = std::make_unique<Renderer>(std::move(gl));
-    Director::getInstance().setRenderer(renderer.get());
-    return true;
+    return gl;
+}
+
+void WebSession::contextLost() {
+    if (lostContext) return;
+    lostContext = true;
+    androidLog(LogPriority::Warn, kTag, "the WebGL context was lost; the game waits for it to come back");
+    surface = nullptr;
+    // The old backend's calls reach a lost context, which ignores them.
+    renderer->replaceBackend(nullptr);
+}
+
+void WebSession::contextRestored() {
+    if (!lostContext) return;
+    // The error the loss left behind belongs to the old context.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto gl = makeBackend();
+    if (!gl) {
+        pageSaysGraphicsFailed();
+        return;
+    }
+    renderer->replaceBackend(std::move(gl));
+    lostContext = false;
+    lastPageTimeMs.reset();
+    surface->setCanvasSize(frameWidth, frameHeight);
+    androidLog(LogPriority::Info, kTag, "the WebGL context is back; everything is made again");
 }
 
 void WebSession::resize() {
@@ -163,6 +225,8 @@ void WebSession::resize() {
     if (width <= 0 || height <= 0) return;  // a page laid out to nothing keeps its frame
     if (width == surface->getFrameWidth() && height == surface->getFrameHeight()) return;
     surface->setCanvasSize(width, height);
+    frameWidth = width;
+    frameHeight = height;
     if (!application || !Director::getInstance().getOpenGLView()) return;
     Director::getInstance().getOpenGLView()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     application->applicationScreenSizeChanged(width, height);
@@ -181,6 +245,10 @@ void WebSession::setBackground(bool background) {
 }
 
 bool WebSession::frame(double pageTimeMs) {
+    if (lostContext) return true;  // nothing to draw on, so the game waits
+    // Polled: a new window size, a turned phone, fullscreen and a new pixel density all
+    // come to the canvas's size in device pixels.
+    resize();
     Director& director = Director::getInstance();
     float dt = options.dt;
     if (options.headless) {

@@ -5,9 +5,12 @@
 // the WebGL 2 surface and renderer, runs launch, then drives the Director on the page's
 // animation frames: measured time, or a simulated clock and fixed dt with --headless, so
 // that a run is the same as the desktop's headless one. Page input becomes touches, page
-// visibility becomes background and foreground, and a resize keeps the game's layout by
-// giving the view the canvas's new size. The page can read the frame count and the scene
-// tree (the JSON of --dump-tree) through the functions in WebDebugHook.h.
+// visibility becomes background and foreground. Each frame it reads the canvas's size in
+// device pixels, so that a resize, a turned phone, fullscreen or a new density gives the
+// view its new frame (and the game lays itself out again). A lost WebGL context pauses
+// the frames; when the browser gives it back, the renderer takes a new backend on it and
+// everything is made again. The page can read the frame count and the scene tree (the
+// JSON of --dump-tree) through the functions in WebDebugHook.h.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,8 @@
 // like the desktop's window input. Mouse and touch positions (CSS pixels on the canvas)
 // are scaled to canvas pixels; the mouse is touch 0, fingers take the lowest free id
 // from 1. The arrow keys (and W/S) swipe from the middle of the view the way an input
-// script does, so the game can be played without a pointer; Escape is the back key. It keeps no gesture state
+// script does, so the game can be played without a pointer; Escape is the back key;
+// Enter and Space reach the game (they press the screen's button). It keeps no gesture state
 // beyond that; the game reads the gestures.
 #pragma once
 

@@ -1,7 +1,8 @@
 // The web page's program: the page hands over its query string as a command line (see
 // shell.html); the desktop's options are parsed and checked as there, then the game
-// starts on the canvas. Options that write files (screenshots, tree dumps, logs) have no
-// place in a browser and are refused by name.
+// starts on the canvas. The page passes on only the options it knows (shell.html);
+// options that name files (screenshots, tree dumps, logs) have no place in a browser and
+// are refused here too, should they come another way.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -29,8 +30,8 @@ int start(int argc, char** argv) {
     if (options.help || options.log || options.script || options.stats || options.resources || options.writable ||
         options.levelFile || !options.screenshots.empty() || !options.dumpTrees.empty()) {
         std::fprintf(stderr,
-                     "pebble-hoppers: the page takes start, autoplay, seed, dpi, debug-collisions, frames, "
-                     "headless (a fixed step), dt, size and level; the others are for the desktop program\n");
+                     "pebble-hoppers: the page takes none of the options that name files (screenshot, dump-tree, "
+                     "log, script, resources, writable, level-file) nor stats or help; they are for the desktop program\n");
         return engine::host::kUsageExitCode;
     }
     return engine::host::startWebHost(options, pebbleHoppersMain);

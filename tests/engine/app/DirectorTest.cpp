@@ -260,3 +260,47 @@ TEST_F(DirectorTest, ResetDropsTheSceneAndRestoresTheDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes in the journal each time it hears of a new frame size, and the window it sees.
+class FrameNode : public engine::Node {
+public:
+    static FrameNode* create(Journal* journal, std::string name) {
+        auto* node = new FrameNode(journal, std::move(name));
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void onFrameSizeChanged() override {
+        const engine::Size win = engine::Director::getInstance().getWinSize();
+        journal->push_back(name + " " + std::to_string(int(win.width)) + "x" + std::to_string(int(win.height)));
+    }
+
+private:
+    FrameNode(Journal* j, std::string n) : journal(j), name(std::move(n)) {}
+    Journal* journal;
+    std::string name;
+};
+
+TEST_F(DirectorTest, ANewFrameSizeReachesEveryNodeOfTheSceneOnceParentsFirst) {
+    engine::Ref<engine::GLView> view(engine::GLView::create("test"));
+    view->setDesignResolutionSize(1920, 1080, engine::ResolutionPolicy::FixedHeight);
+    director.setOpenGLView(view.get());
+    engine::Scene* scene = engine::Scene::create();
+    FrameNode* parent = FrameNode::create(&journal, "parent");
+    parent->addChild(FrameNode::create(&journal, "child"));
+    scene->addChild(parent);
+    director.runWithScene(scene);
+
+    view->setFrameSize(844, 390);
+    EXPECT_EQ(journal, (Journal{"parent 2338x1080", "child 2338x1080"}));
+    EXPECT_EQ(scene->getContentSize(), engine::Size(2338, 1080));
+    journal.clear();
+    view->setFrameSize(844, 390);  // the same size: nothing changed
+    engine::Ref<engine::GLView> other(engine::GLView::create("elsewhere"));
+    other->setFrameSize(640, 480);  // not the director's view
+    EXPECT_TRUE(journal.empty());
+}
+
+}  // namespace
