@@ -30,7 +30,18 @@ void writeToStderr(LogPriority priority, std::string_view tag, std::string_view 
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void dispatch(LogPriority priority, std::string_view tag, std::string_view message) {
+// Longest message passed on whole. Messages quote their input through excerpt(); this
+// is the backstop for one that does not, so that no input can write a giant line.
+constexpr std::size_t kMaxMessageBytes = 2048;
+
+void dispatch(LogPriority priority, std::string_view tag, std::string_view fullMessage) {
+    std::string cut;
+    std::string_view message = fullMessage;
+    if (message.size() > kMaxMessageBytes) {
+        cut = std::string(message.substr(0, kMaxMessageBytes)) + "... (" + std::to_string(message.size()) +
+              " bytes)";
+        message = cut;
+    }
     LogState& s = state();
     if (s.stderrEnabled) writeToStderr(priority, tag, message);
     // A sink may add or remove sinks while it runs, so it is called through a copy and the
