@@ -224,7 +224,10 @@ int HostSession::setUp() {
     std::error_code ec;
     // A folder or a zip archive; anything else runs with no resource files at all.
     if (!std::filesystem::is_directory(resources, ec) && !std::filesystem::is_regular_file(resources, ec)) {
-        androidLog(LogPriority::Warn, kTag, "resource directory or archive " + resources + " does not exist");
+        const std::string kind = FileUtils::kindOf(resources);
+        androidLog(LogPriority::Warn, kTag,
+                   "resource directory or archive " + resources +
+                       (kind.empty() ? " does not exist" : " is " + kind + ", neither a directory nor an archive"));
     }
     files.setResourceRoot(std::filesystem::absolute(resources, ec).lexically_normal().string());
     std::string writable = options.writable.value_or(defaultWritableDirectory(binaryDirectory));
