@@ -22,7 +22,10 @@ AppLayer::~AppLayer() = default;
 
 void AppLayer::layerDidAppear() { activateEvents(); }
 
-void AppLayer::layerDidDisappear() { removeFromParentAndCleanup(true); }
+void AppLayer::layerDidDisappear() {
+    removeFromParentAndCleanup(true);
+    AppScene::getInstance()->releaseUnusedTextures();
+}
 
 void AppLayer::animateIn() {
     setScale(kHiddenScale);
