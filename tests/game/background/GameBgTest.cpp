@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,25 @@ TEST_F(GameBgPlaneTest, ARowOfTheNarrowestFramesStopsAtItsElementLimit) {
     for (std::size_t i = 0; i < layout_limits::kMaxElementsPerPlane + 20; ++i) plane->update(0.0f, engine::Vec2());
     EXPECT_EQ(plane->getChildrenCount(), layout_limits::kMaxElementsPerPlane);
     scene->unloadSprites("backgrounds/grass.plist");
+}
+
+// Every name of a plane can be drawn, the last as well as the first.
+TEST_F(GameBgPlaneTest, EveryElementNameIsPickedWithAFixedSeed) {
+    scene->loadSprites("backgrounds/mountains.plist");
+    scene->loadSprites("backgrounds/items.plist");
+    engine::random().setSeed(7);
+    GameBgPlane* plane = makePlane(1.0f, {"tree.png", "mountain.png", "sun.png"});
+    std::map<std::string, int> drawn;
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(plane->addMainElementAtPos(0.0f));
+        const auto* sprite = dynamic_cast<const engine::Sprite*>(plane->getChildren().back());
+        ASSERT_NE(sprite, nullptr);
+        ++drawn[sprite->getSpriteFrame()->getName()];
+    }
+    EXPECT_EQ(drawn.size(), 3u);
+    for (const auto& [name, count] : drawn) EXPECT_GE(count, 10) << name;
+    scene->unloadSprites("backgrounds/items.plist");
+    scene->unloadSprites("backgrounds/mountains.plist");
 }
 
 TEST_F(GameBgPlaneTest, MissingFramesAddNothing) {
