@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/Excerpt.h"
+
 namespace engine {
 
 namespace {
@@ -31,16 +33,24 @@ void writeToStderr(LogPriority priority, std::string_view tag, std::string_view 
 }
 
 // Longest message passed on whole. Messages quote their input through excerpt(); this
-// is the backstop for one that does not, so that no input can write a giant line.
+// is the backstop for one that does not, so that no input can write a giant line, split
+// a line in two or send escape sequences to the terminal that shows the log.
 constexpr std::size_t kMaxMessageBytes = 2048;
 
+bool needsExcerpt(std::string_view message) {
+    if (message.size() > kMaxMessageBytes) return true;
+    return std::any_of(message.begin(), message.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 void dispatch(LogPriority priority, std::string_view tag, std::string_view fullMessage) {
-    std::string cut;
+    std::string safe;
     std::string_view message = fullMessage;
-    if (message.size() > kMaxMessageBytes) {
-        cut = std::string(message.substr(0, kMaxMessageBytes)) + "... (" + std::to_string(message.size()) +
-              " bytes)";
-        message = cut;
+    if (needsExcerpt(message)) {
+        safe = excerpt(message, kMaxMessageBytes);
+        message = safe;
     }
     LogState& s = state();
     if (s.stderrEnabled) writeToStderr(priority, tag, message);
