@@ -49,6 +49,8 @@ std::string fileIdentity(const std::string& path) {
     }
     struct stat info {};
     if (::stat(place.c_str(), &info) == 0) {
+        // Writes to a terminal or a pipe (/dev/stdout) follow one another; nothing is lost.
+        if (!S_ISREG(info.st_mode)) return {};
         return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     }
     const fs::path resolved = fs::weakly_canonical(place, ec);
@@ -63,7 +65,9 @@ std::string sharedFileProblem(const std::vector<RunFile>& files) {
         for (std::size_t earlier = 0; earlier < later; ++earlier) {
             const RunFile& a = files[earlier];
             const RunFile& b = files[later];
-            if ((!a.written && !b.written) || identities[earlier] != identities[later]) continue;
+            if ((!a.written && !b.written) || identities[earlier].empty() || identities[earlier] != identities[later]) {
+                continue;
+            }
             if (!a.written) return b.label + " would overwrite " + a.label + ", which the run reads";
             if (!b.written) return a.label + " would overwrite " + b.label + ", which the run reads";
             return a.label + " and " + b.label + " name the same file: one would overwrite the other";

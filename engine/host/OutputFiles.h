@@ -30,7 +30,8 @@ std::vector<RunFile> runFiles(const HostOptions& options, const std::vector<Scri
 std::string sharedFileProblem(const std::vector<RunFile>& files);
 
 // What stands for the file `path` names: its device and inode when it exists, else its
-// absolute path with the links of its folders (and a link at its end) resolved.
+// absolute path with the links of its folders (and a link at its end) resolved; "" for
+// something that is not a regular file (a terminal, a pipe), which outputs may share.
 std::string fileIdentity(const std::string& path);
 
 }  // namespace engine::host

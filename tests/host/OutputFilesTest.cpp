@@ -54,6 +54,7 @@ TEST_F(OutputFilesTest, AnyTwoOutputsOrAnOutputAndTheScriptNamingOneFileAreFound
          "--screenshot and the script's line 3"},
         {"distinct files", {{"--log", at("run.log")}, {"--record", at("run.script")}, {"--screenshot", at("sub/run.log")}}, ""},
         {"the script alone, read twice", {{"--script", at("input.txt"), false}, {"again", at("link.txt"), false}}, ""},
+        {"a device, written in turn", {{"--log", "/dev/null"}, {"--record", "/dev/null"}}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
