@@ -3,7 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
@@ -114,17 +115,20 @@ ZipArchive::~ZipArchive() {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const auto fileBytes = file ? static_cast<uint64_t>(std::max<std::streamoff>(file.tellg(), 0)) : 0;
+    // Only the end of the file is read here; libzip opens it again for the rest.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    uint64_t fileBytes = 0;
+    if (file && std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long end = std::ftell(file.get());
+        fileBytes = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
     const auto readFileAt = [&file](uint64_t offset, std::size_t length) {
         std::string chunk(length, '\0');
-        file.clear();
-        file.seekg(static_cast<std::streamoff>(offset));
-        file.read(chunk.data(), static_cast<std::streamsize>(length));
-        chunk.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+        if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return std::string();
+        chunk.resize(std::fread(chunk.data(), 1, length, file.get()));
         return chunk;
     };
-    if (listsTooManyEntries(path, fileBytes, readFileAt)) return nullptr;
+    if (file && listsTooManyEntries(path, fileBytes, readFileAt)) return nullptr;
     int code = 0;
     zip* handle = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (handle == nullptr) {
