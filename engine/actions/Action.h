@@ -32,7 +32,11 @@ public:
 
 protected:
     Action() = default;
-    Node* target = nullptr;  // not retained: the manager keeps actions only while the node lives
+    // The action holds no reference of its own: the ActionManager holds the target (and the
+    // action) while the action runs, so a node lives until its actions end or are removed.
+    // A RepeatForever never ends: removing its node with cleanup stops it; without cleanup
+    // the node lives and runs on after its last owner lets go.
+    Node* target = nullptr;
     Node* originalTarget = nullptr;
     int tag = kInvalidTag;
 };

@@ -105,12 +105,18 @@ bool writeAll(int fd, std::string_view contents) {
     return true;
 }
 
+std::string kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "neither a file nor a directory";
+}
+
 std::string kindOfNonRegularFile(mode_t mode) {
     if (S_ISDIR(mode)) return "is a directory, not a file";
-    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
-    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-    return "is not a regular file";
+    return "is " + kindOfMode(mode) + ", not a regular file";
 }
 
 std::string tooLarge(uintmax_t bytes, std::size_t maxBytes) {
@@ -272,6 +278,30 @@ std::string FileUtils::fullPathForFilename(std::string_view name) const {
 }
 
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
+
+std::string FileUtils::kindOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::string();
+    return kindOfMode(info.st_mode);
+}
+
+std::string FileUtils::whyNotFound(std::string_view name) const {
+    if (!isSafeRelativeName(name)) return "is refused: the name leads out of the resource folders";
+    const std::string key = normalizeSeparators(name);
+    std::vector<fs::path> onDisk;
+    for (const std::string& searchPath : searchPaths) {
+        const fs::path base(searchPath);
+        if (base.is_absolute()) onDisk.push_back(base / key);
+        else if (!rootArchive) onDisk.push_back(fs::path(resourceRoot) / base / key);
+    }
+    if (!rootArchive) onDisk.push_back(fs::path(resourceRoot) / key);
+    for (const fs::path& candidate : onDisk) {
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) != 0) continue;
+        return S_ISREG(info.st_mode) ? "lies outside the resource folders" : kindOfNonRegularFile(info.st_mode);
+    }
+    return "does not exist";
+}
 
 FileRead FileUtils::readFullPath(const std::string& fullPath, std::size_t maxBytes) const {
     const auto entry = rootArchive ? rootArchive->entryOf(fullPath) : std::nullopt;

@@ -75,6 +75,12 @@ public:
     // Full path of the first existing match, or "" when missing or refused.
     std::string fullPathForFilename(std::string_view name) const;
     bool isFileExist(std::string_view name) const;
+    // Why fullPathForFilename gives "" for `name`, as a predicate for a log line: "does
+    // not exist", "is a FIFO, not a regular file", "is a directory, not a file", ...
+    std::string whyNotFound(std::string_view name) const;
+    // What is at `path` ("a regular file", "a directory", "a FIFO", "a device", "a
+    // socket"); "" when nothing is.
+    static std::string kindOf(const std::string& path);
 
     // Full path of `name` taken relative to the directory of `resolvedFile` (a full path
     // this class returned), under the same rules: a refused name, a missing file or one

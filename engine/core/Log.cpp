@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/Excerpt.h"
+
 namespace engine {
 
 namespace {
@@ -30,7 +32,26 @@ void writeToStderr(LogPriority priority, std::string_view tag, std::string_view 
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void dispatch(LogPriority priority, std::string_view tag, std::string_view message) {
+// Longest message passed on whole. Messages quote their input through excerpt(); this
+// is the backstop for one that does not, so that no input can write a giant line, split
+// a line in two or send escape sequences to the terminal that shows the log.
+constexpr std::size_t kMaxMessageBytes = 2048;
+
+bool needsExcerpt(std::string_view message) {
+    if (message.size() > kMaxMessageBytes) return true;
+    return std::any_of(message.begin(), message.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+void dispatch(LogPriority priority, std::string_view tag, std::string_view fullMessage) {
+    std::string safe;
+    std::string_view message = fullMessage;
+    if (needsExcerpt(message)) {
+        safe = excerpt(message, kMaxMessageBytes);
+        message = safe;
+    }
     LogState& s = state();
     if (s.stderrEnabled) writeToStderr(priority, tag, message);
     // A sink may add or remove sinks while it runs, so it is called through a copy and the

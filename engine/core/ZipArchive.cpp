@@ -3,7 +3,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
+#include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -25,9 +28,54 @@ std::string libzipMessage(int code) {
 
 std::string quoted(std::string_view text) {
     std::string out(1, '\'');
-    out.append(text);
+    out.append(excerpt(text, 200));
     out.push_back('\'');
     return out;
+}
+
+uint64_t little(std::string_view bytes, std::size_t at, std::size_t width) {
+    uint64_t value = 0;
+    for (std::size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The number of entries the archive's end record states, read from at most the last
+// 64 KiB (and, for a zip64 archive, its zip64 end record), before libzip reads the whole
+// directory; nullopt when no end record is found (libzip then says what is wrong).
+// `readAt(offset, length)` gives the archive's bytes there, or fewer at its end.
+template <typename ReadAt>
+std::optional<uint64_t> statedEntryCount(uint64_t archiveBytes, ReadAt readAt) {
+    constexpr std::size_t kEndRecord = 22;
+    constexpr std::size_t kLongestComment = 0xffff;
+    constexpr std::size_t kZip64Locator = 20;
+    if (archiveBytes < kEndRecord) return std::nullopt;
+    const uint64_t tailStart = archiveBytes - std::min<uint64_t>(archiveBytes, kEndRecord + kLongestComment);
+    const std::string tail = readAt(tailStart, std::size_t(archiveBytes - tailStart));
+    if (tail.size() < kEndRecord) return std::nullopt;
+    for (std::size_t at = tail.size() - kEndRecord + 1; at-- > 0;) {
+        if (little(tail, at, 4) != 0x06054b50) continue;
+        // The record ends the archive: its comment runs to the last byte.
+        if (at + kEndRecord + little(tail, at + 20, 2) != tail.size()) continue;
+        const uint64_t entries = little(tail, at + 10, 2);
+        if (entries != 0xffff || at < kZip64Locator || little(tail, at - kZip64Locator, 4) != 0x07064b50) {
+            return entries;
+        }
+        const std::string zip64 = readAt(little(tail, at - kZip64Locator + 8, 8), 40);
+        if (zip64.size() < 40 || little(zip64, 0, 4) != 0x06064b50) return entries;
+        return little(zip64, 32, 8);
+    }
+    return std::nullopt;
+}
+
+// One line saying that an archive lists more entries than it may; true when it does.
+template <typename ReadAt>
+bool listsTooManyEntries(const std::string& path, uint64_t archiveBytes, ReadAt readAt) {
+    const std::optional<uint64_t> entries = statedEntryCount(archiveBytes, readAt);
+    if (!entries || *entries <= ZipArchive::kMaxEntries) return false;
+    androidLog(LogPriority::Warn, kLogTag,
+               "resources: cannot open archive " + quoted(path) + ": it lists " + std::to_string(*entries) +
+                   " entries, more than the " + std::to_string(ZipArchive::kMaxEntries) + " an archive may have");
+    return true;
 }
 
 }  // namespace
@@ -67,6 +115,20 @@ ZipArchive::~ZipArchive() {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path) {
+    // Only the end of the file is read here; libzip opens it again for the rest.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    uint64_t fileBytes = 0;
+    if (file && std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long end = std::ftell(file.get());
+        fileBytes = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+    const auto readFileAt = [&file](uint64_t offset, std::size_t length) {
+        std::string chunk(length, '\0');
+        if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return std::string();
+        chunk.resize(std::fread(chunk.data(), 1, length, file.get()));
+        return chunk;
+    };
+    if (file && listsTooManyEntries(path, fileBytes, readFileAt)) return nullptr;
     int code = 0;
     zip* handle = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (handle == nullptr) {
@@ -88,6 +150,11 @@ std::unique_ptr<ZipArchive> ZipArchive::openBytes(std::string bytes, std::string
                                                    ": Not a zip archive");
         return nullptr;
     }
+    const std::string_view held = archive->bytes;
+    const auto readHeldAt = [held](uint64_t offset, std::size_t length) {
+        return offset >= held.size() ? std::string() : std::string(held.substr(std::size_t(offset), length));
+    };
+    if (listsTooManyEntries(archive->path, held.size(), readHeldAt)) return nullptr;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error);
@@ -106,7 +173,9 @@ std::unique_ptr<ZipArchive> ZipArchive::openBytes(std::string bytes, std::string
 }
 
 void ZipArchive::indexFiles() {
-    const zip_int64_t count = zip_get_num_entries(handle, 0);
+    const zip_int64_t count = std::min<zip_int64_t>(zip_get_num_entries(handle, 0), zip_int64_t(kMaxEntries));
+    std::size_t repeats = 0;
+    std::string firstRepeat;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(handle, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (raw == nullptr) continue;
@@ -114,8 +183,18 @@ void ZipArchive::indexFiles() {
         if (stored.ends_with('/') || stored.ends_with('\\')) continue;  // a folder
         // Stored names that are absolute or climb out can never be asked for.
         if (const auto name = normalEntryName(stored)) {
-            files.emplace(*name, static_cast<uint64_t>(i));  // the first of two equal names wins
+            // Two stored names that stand for one file ("a/./b" and "a/b"): the first is
+            // the file, the later ones are refused.
+            if (!files.emplace(*name, static_cast<uint64_t>(i)).second && repeats++ == 0) {
+                firstRepeat = quoted(stored) + " (as " + quoted(*name) + ")";
+            }
         }
+    }
+    if (repeats > 0) {
+        androidLog(LogPriority::Warn, kLogTag,
+                   "resources: archive " + quoted(path) + ": " + std::to_string(repeats) +
+                       (repeats == 1 ? " entry names" : " entries name") + " a file an earlier entry names, first " +
+                       firstRepeat + "; only the earlier entries are read");
     }
 }
 

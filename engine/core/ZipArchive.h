@@ -5,7 +5,9 @@
 // entries are not files. An entry is read whole into memory, so one that unpacks to more
 // than kMaxEntryBytes is refused, whatever size the archive states for it (a zip bomb
 // states a small one), and one whose unpacked size or checksum differs from the stated
-// one counts as damaged. An archive that cannot be opened gives one log line naming it;
+// one counts as damaged. Two stored names that stand for one entry name ("a/./b", "a/b"):
+// the first is read, the later ones are refused, with one log line for the archive. An
+// archive that cannot be opened, or lists more than kMaxEntries, gives one log line naming it;
 // a file that cannot be read says why to its caller, who knows what the file was for.
 #pragma once
 
@@ -24,6 +26,9 @@ namespace engine {
 class ZipArchive {
 public:
     static constexpr uint64_t kMaxEntryBytes = uint64_t{64} << 20;
+    // An archive that lists more entries is not opened: indexing them would cost more time
+    // and memory than any package of the game's needs (it ships a few hundred files).
+    static constexpr uint64_t kMaxEntries = 1u << 14;
 
     // Opens the archive file at `path`; null, with one log line, when it cannot be read or
     // is not a sound zip archive.

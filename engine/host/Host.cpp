@@ -29,6 +29,7 @@
 #include "engine/host/HostInput.h"
 #include "engine/host/InputRecorder.h"
 #include "engine/host/InputScript.h"
+#include "engine/host/OutputFiles.h"
 #include "engine/host/LogFile.h"
 #include "engine/host/ScriptPlayer.h"
 #include "engine/host/SdlAudio.h"
@@ -100,11 +101,6 @@ bool chooseVideoDriver(std::string* reason) {
 
 // Two names for one file, so that writing one would lose the other (a recording over
 // the script it replays).
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
 class HostSession final : public ScriptTarget, public WindowInputTarget {
 public:
     HostSession(const HostOptions& o, std::string binaryDir)
@@ -204,6 +200,16 @@ int HostSession::run() {
 }
 
 int HostSession::setUp() {
+    // The whole script is read before anything runs, so that a typo stops the run at once
+    // and the files its lines write are known before any file is created.
+    std::optional<ScriptParseResult> parsed;
+    if (options.script) parsed = loadInputScript(*options.script);
+    const bool scriptRead = parsed && parsed->ok();
+    if (const std::string shared = sharedFileProblem(runFiles(options, scriptRead ? &parsed->commands : nullptr));
+        !shared.empty()) {
+        sayError(shared);
+        return kUsageExitCode;
+    }
     if (options.log) {
         std::string error;
         logFile = LogFile::open(*options.log, &error);
@@ -212,15 +218,13 @@ int HostSession::setUp() {
             return kUsageExitCode;
         }
     }
-    // The whole script is read before anything runs, so that a typo stops the run at once.
-    if (options.script) {
-        ScriptParseResult parsed = loadInputScript(*options.script);
-        if (!parsed.ok()) {
-            const bool hasLine = !parsed.error.empty() && std::isdigit(static_cast<unsigned char>(parsed.error[0]));
-            sayError(*options.script + (hasLine ? ":" : ": ") + parsed.error);
+    if (parsed) {
+        if (!parsed->ok()) {
+            const bool hasLine = !parsed->error.empty() && std::isdigit(static_cast<unsigned char>(parsed->error[0]));
+            sayError(*options.script + (hasLine ? ":" : ": ") + parsed->error);
             return kUsageExitCode;
         }
-        script.emplace(std::move(parsed.commands));
+        script.emplace(std::move(parsed->commands));
     }
     if (const int code = openRecording(); code != 0) return code;
 
@@ -229,7 +233,10 @@ int HostSession::setUp() {
     std::error_code ec;
     // A folder or a zip archive; anything else runs with no resource files at all.
     if (!std::filesystem::is_directory(resources, ec) && !std::filesystem::is_regular_file(resources, ec)) {
-        androidLog(LogPriority::Warn, kTag, "resource directory or archive " + resources + " does not exist");
+        const std::string kind = FileUtils::kindOf(resources);
+        androidLog(LogPriority::Warn, kTag,
+                   "resource directory or archive " + resources +
+                       (kind.empty() ? " does not exist" : " is " + kind + ", neither a directory nor an archive"));
     }
     files.setResourceRoot(std::filesystem::absolute(resources, ec).lexically_normal().string());
     std::string writable = options.writable.value_or(defaultWritableDirectory(binaryDirectory));
@@ -493,12 +500,6 @@ void HostSession::warnNoViewOnce() {
 int HostSession::openRecording() {
     if (!options.record) return 0;
     const std::string& path = *options.record;
-    for (const auto* other : {&options.script, &options.log}) {
-        if (*other && sameFile(path, **other)) {
-            sayError("the recording " + path + " would overwrite " + **other + ", which the run reads or writes");
-            return kUsageExitCode;
-        }
-    }
     std::string error;
     recorder = InputRecorder::open(path, &error);
     if (!recorder) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/Excerpt.h"
 #include "engine/core/FileUtils.h"
 #include "engine/host/NumberText.h"
 
@@ -29,9 +30,11 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
+// A word of the script in a message: short, and with control characters escaped, so that
+// a hostile script cannot send commands to the terminal that shows the error.
 std::string quoted(std::string_view text) {
     std::string out(1, '\'');
-    out.append(text);
+    out.append(excerpt(text));
     out.push_back('\'');
     return out;
 }
@@ -70,13 +73,13 @@ private:
     }
 
     std::string point(std::size_t first, const char* form) {
-        const auto x = parseFinite(words[first]);
-        const auto y = parseFinite(words[first + 1]);
+        const auto x = parseFiniteFloat(words[first]);
+        const auto y = parseFiniteFloat(words[first + 1]);
         if (!x || !y) {
             return "expected design coordinates X Y in " + std::string(form) + ", got " +
                    quoted(words[first]) + " " + quoted(words[first + 1]);
         }
-        command.point = Vec2(static_cast<float>(*x), static_cast<float>(*y));
+        command.point = Vec2(*x, *y);
         return "";
     }
 
@@ -110,12 +113,12 @@ private:
             return "expected up, down, left or right after 'swipe', got " + quoted(dir);
         }
         if (words.size() == 4) {
-            const auto ms = parseFinite(words[3]);
+            const auto ms = parseFiniteFloat(words[3]);
             if (!ms || *ms <= 0.0 || *ms > kMaxSwipeMs) {
                 return "expected a swipe time in milliseconds (above 0, at most 60000), got " +
                        quoted(words[3]);
             }
-            command.durationMs = static_cast<float>(*ms);
+            command.durationMs = *ms;
         }
         return "";
     }
@@ -241,6 +244,8 @@ std::string resolveScriptOutputPath(std::string_view name, std::string* error) {
 
 ScriptParseResult parseInputScript(std::string_view text) {
     ScriptParseResult result;
+    // Editors that save UTF-8 may open the file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {

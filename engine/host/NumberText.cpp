@@ -31,4 +31,10 @@ std::optional<double> parseFinite(std::string_view text) {
     return value;
 }
 
+std::optional<float> parseFiniteFloat(std::string_view text) {
+    const std::optional<double> value = parseFinite(text);
+    if (!value || !std::isfinite(static_cast<float>(*value))) return std::nullopt;
+    return static_cast<float>(*value);
+}
+
 }  // namespace engine::host

@@ -9,8 +9,10 @@
 
 #include <limits>
 
+#include "engine/core/Excerpt.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
+#include "engine/render/JsonBudget.h"
 
 namespace engine::gltf {
 
@@ -31,10 +33,10 @@ bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
     return true;
 }
 
-std::string firstLine(std::string text) {
-    const std::size_t end = text.find('\n');
-    if (end != std::string::npos) text.resize(end);
-    return text.empty() ? std::string("not a glTF binary file") : text;
+// tinygltf's first complaint, quoted short: it may repeat a whole buffer URI.
+std::string firstLine(const std::string& text) {
+    const std::string_view line = std::string_view(text).substr(0, text.find('\n'));
+    return line.empty() ? std::string("not a glTF binary file") : excerpt(line, 120);
 }
 
 int componentCount(int type) {
@@ -125,6 +127,36 @@ bool locate(const tinygltf::Model& model, int index, int components, Span& span,
     return true;
 }
 
+// A GLB file opens with "glTF", its version and length, then the JSON chunk's length and
+// type; all little-endian 32-bit words.
+constexpr std::size_t kHeaderBytes = 20;
+constexpr uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
+
+uint32_t word(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// The header checked, and the JSON chunk held to its budget before tinygltf builds a tree
+// of it: a 60 MB flat array would otherwise take gigabytes.
+bool checkHeaderAndJson(const uint8_t* data, std::size_t size, std::string& error) {
+    if (size < kHeaderBytes || std::memcmp(data, "glTF", 4) != 0) {
+        error = "not a glTF binary file";
+        return false;
+    }
+    const uint32_t version = word(data + 4);
+    if (version != 2) {
+        error = "glTF binary version " + std::to_string(version) + " (only version 2 is read)";
+        return false;
+    }
+    const uint32_t jsonBytes = word(data + 12);
+    if (word(data + 16) != kJsonChunk || jsonBytes > size - kHeaderBytes) {
+        error = "the JSON chunk is missing or cut short";
+        return false;
+    }
+    const std::string_view json(reinterpret_cast<const char*>(data + kHeaderBytes), jsonBytes);
+    return withinJsonBudget(json, {kMaxJsonValues, kMaxJsonDepth}, error);
+}
+
 template <typename T>
 T load(const unsigned char* at) {
     T value;
@@ -143,6 +175,7 @@ bool readMemory(const uint8_t* data, std::size_t size, tinygltf::Model& model, s
         error = "file of " + std::to_string(size) + " bytes is larger than " + std::to_string(kMaxFileBytes);
         return false;
     }
+    if (!checkHeaderAndJson(data, size, error)) return false;
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks({&refuseFileExists, &keepPath, &refuseRead, &refuseWrite, nullptr});
     loader.SetImageLoader(&skipImage, nullptr);

@@ -25,10 +25,15 @@ namespace engine::gltf {
 // or accessor beyond them is refused rather than allocated for.
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 inline constexpr std::size_t kMaxAccessorElements = 1u << 22;
+// The JSON chunk's budget: real models and animations hold a few thousand values (their
+// data lies in the binary chunk), and at this many any file's tree stays under ~100 MB.
+inline constexpr std::size_t kMaxJsonValues = 1u << 18;
+inline constexpr std::size_t kMaxJsonDepth = 64;
 
 // Reads the resource file `path` (through FileUtils); false with the reason in `error`.
 bool readFile(std::string_view path, tinygltf::Model& model, std::string& error);
-// Reads GLB bytes; false with the reason in `error`.
+// Reads GLB bytes (version 2 only, the JSON chunk within its budget); false with the
+// reason in `error`.
 bool readMemory(const uint8_t* data, std::size_t size, tinygltf::Model& model, std::string& error);
 
 // The elements of accessor `index` as floats, `components` per element (normalised

@@ -60,6 +60,10 @@ Texture2D* TextureCache::addImageAtResolvedPath(const std::string& fullPath) {
     return texture;
 }
 
+void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
+    if (texture != nullptr) textures.insert_or_assign(key, Ref<Texture2D>(texture));
+}
+
 Texture2D* TextureCache::getTextureForKey(std::string_view path) const {
     if (const auto it = textures.find(std::string(path)); it != textures.end()) {
         return it->second.get();

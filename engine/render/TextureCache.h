@@ -43,6 +43,10 @@ public:
     // example from fullPathBesideFile); never pass a path taken from data unchecked.
     Texture2D* addImageAtResolvedPath(const std::string& fullPath);
     Texture2D* getTextureForKey(std::string_view path) const;
+    // Keeps a texture made from data (an image embedded in a file) under `key`, a name
+    // no file path can take ("<file>#<what>"), so that it is decoded once and shared like
+    // a file's texture until unused. getTextureForKey(key) finds it again.
+    void addTexture(const std::string& key, Texture2D* texture);
     // Drops textures that only the cache still holds (and the shared texture atlases
     // nothing uses); removeAllTextures drops every atlas too.
     void removeUnusedTextures();

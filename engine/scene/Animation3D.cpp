@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Excerpt.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -61,11 +62,18 @@ struct AnimationLoader {
     const tinygltf::Model& file;
     Animation3D& out;
     std::string& error;
+    // Each sampler is decoded once, however many channels share it.
+    struct Decoded {
+        std::vector<float> times;
+        std::vector<float> values;
+    };
+    std::unordered_map<int, Decoded> decoded;
+    std::unordered_map<std::string, std::size_t> curveIndex;
 
     static bool fill(const tinygltf::Model& file, Animation3D& out, std::string_view name, std::string_view label,
                      std::string& error) {
         out.path = std::string(label);
-        AnimationLoader loader{file, out, error};
+        AnimationLoader loader{file, out, error, {}, {}};
         return loader.build(name);
     }
 
@@ -86,9 +94,10 @@ struct AnimationLoader {
                     break;
                 }
             }
-            if (!chosen) return fail("no animation named \"" + std::string(wanted) + "\"");
+            if (!chosen) return fail("no animation named \"" + excerpt(wanted) + "\"");
         }
         out.name = chosen->name;
+        if (!withinKeyBudget(*chosen)) return false;
         for (const tinygltf::AnimationChannel& channel : chosen->channels) {
             if (!addChannel(*chosen, channel)) return false;
         }
@@ -96,13 +105,63 @@ struct AnimationLoader {
         return true;
     }
 
-    Animation3D::Curve& curveFor(const std::string& nodeName) {
-        for (Animation3D::Curve& curve : out.curves) {
-            if (curve.nodeName == nodeName) return curve;
+    // Every channel copies its sampler's keys into its track, so the keys of all channels
+    // together are bounded, counted from the accessors before anything is decoded.
+    bool withinKeyBudget(const tinygltf::Animation& animation) const {
+        std::size_t keys = 0;
+        for (const tinygltf::AnimationChannel& channel : animation.channels) {
+            if (channel.sampler < 0 || std::size_t(channel.sampler) >= animation.samplers.size()) continue;
+            const int input = animation.samplers[std::size_t(channel.sampler)].input;
+            if (input < 0 || std::size_t(input) >= file.accessors.size()) continue;
+            keys += std::min(file.accessors[std::size_t(input)].count, Animation3D::kMaxKeyFrames + 1);
+            if (keys > Animation3D::kMaxKeyFrames) {
+                error = "its channels hold more than " + std::to_string(Animation3D::kMaxKeyFrames) +
+                        " key frames in all";
+                return false;
+            }
         }
-        out.curves.emplace_back();
-        out.curves.back().nodeName = nodeName;
-        return out.curves.back();
+        return true;
+    }
+
+    Animation3D::Curve& curveFor(const std::string& nodeName) {
+        const auto [found, added] = curveIndex.emplace(nodeName, out.curves.size());
+        if (added) {
+            out.curves.emplace_back();
+            out.curves.back().nodeName = nodeName;
+        }
+        return out.curves[found->second];
+    }
+
+    const Decoded* refuse(std::string message) {
+        error = std::move(message);
+        return nullptr;
+    }
+
+    // The sampler's keys, decoded and checked on first use.
+    const Decoded* decode(const tinygltf::AnimationSampler& sampler, int samplerIndex, int components) {
+        const auto known = decoded.find(samplerIndex);
+        if (known != decoded.end()) return &known->second;
+        Decoded keys;
+        std::string why;
+        if (!gltf::readFloats(file, sampler.input, 1, keys.times, why)) return refuse("key times: " + why);
+        if (!gltf::readFloats(file, sampler.output, components, keys.values, why)) {
+            return refuse("key values: " + why);
+        }
+        if (keys.times.empty()) return refuse("a channel without key frames");
+        for (std::size_t i = 0; i < keys.times.size(); ++i) {
+            const float t = keys.times[i];
+            if (!std::isfinite(t) || t < 0.0f || (i > 0 && t < keys.times[i - 1])) {
+                return refuse("key times that are not finite and ascending");
+            }
+        }
+        // Bounded values keep every interpolation between two keys, and the pose built
+        // from them, finite.
+        for (float v : keys.values) {
+            if (!(std::fabs(v) <= Animation3D::kMaxKeyValue)) {
+                return refuse("key values that are not finite or beyond 1e5");
+            }
+        }
+        return &decoded.emplace(samplerIndex, std::move(keys)).first->second;
     }
 
     bool addChannel(const tinygltf::Animation& animation, const tinygltf::AnimationChannel& channel) {
@@ -120,27 +179,19 @@ struct AnimationLoader {
             return fail("a channel has no sampler");
         }
         const tinygltf::AnimationSampler& sampler = animation.samplers[std::size_t(channel.sampler)];
-        std::vector<float> times;
-        std::vector<float> values;
-        std::string why;
-        if (!gltf::readFloats(file, sampler.input, 1, times, why)) return fail("key times: " + why);
-        if (!gltf::readFloats(file, sampler.output, components, values, why)) return fail("key values: " + why);
-        if (times.empty()) return fail("a channel without key frames");
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            if (!std::isfinite(times[i]) || times[i] < 0.0f || (i > 0 && times[i] < times[i - 1])) {
-                return fail("key times that are not finite and ascending");
-            }
-        }
-        for (float v : values) {
-            if (!std::isfinite(v)) return fail("key values that are not finite");
-        }
+        const Decoded* keys = decode(sampler, channel.sampler, components);
+        if (keys == nullptr) return false;
+        const std::vector<float>& times = keys->times;
+        const std::vector<float>& values = keys->values;
         // A cubic spline stores in-tangent, value, out-tangent for every key.
         const bool cubic = sampler.interpolation == "CUBICSPLINE";
         const std::size_t perKey = cubic ? 3 : 1;
         if (values.size() != times.size() * perKey * std::size_t(components)) {
             return fail("key values do not match the key times");
         }
-        if (out.curves.size() >= Animation3D::kMaxCurves && !hasCurve(nodeName)) return fail("too many animated nodes");
+        if (out.curves.size() >= Animation3D::kMaxCurves && !curveIndex.count(nodeName)) {
+            return fail("too many animated nodes");
+        }
         Animation3D::Curve& curve = curveFor(nodeName);
         const bool stepped = sampler.interpolation == "STEP";
         const std::size_t offset = cubic ? std::size_t(components) : 0;
@@ -152,9 +203,9 @@ struct AnimationLoader {
             curve.rotation.stepped = stepped;
             curve.rotation.values.resize(times.size());
             for (std::size_t k = 0; k < times.size(); ++k) {
-                glm::quat q(at(k, 3), at(k, 0), at(k, 1), at(k, 2));
-                const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-                curve.rotation.values[k] = length > 1e-6f ? q / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+                const glm::dquat q(at(k, 3), at(k, 0), at(k, 1), at(k, 2));
+                const double length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+                curve.rotation.values[k] = length > 1e-6 ? glm::quat(q / length) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
             }
         } else {
             Animation3D::Track<glm::vec3>& track = path == "translation" ? curve.translation : curve.scale;
@@ -165,11 +216,6 @@ struct AnimationLoader {
         }
         out.duration = std::max(out.duration, times.back());
         return true;
-    }
-
-    bool hasCurve(const std::string& nodeName) const {
-        return std::any_of(out.curves.begin(), out.curves.end(),
-                           [&](const Animation3D::Curve& c) { return c.nodeName == nodeName; });
     }
 };
 

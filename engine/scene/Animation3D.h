@@ -28,6 +28,10 @@ enum class Animate3DQuality {
 class Animation3D : public RefCounted {
 public:
     static constexpr std::size_t kMaxCurves = 1024;
+    // Key frames of all channels together (a sampler shared by many channels counts once
+    // for each), and the largest magnitude of a key value.
+    static constexpr std::size_t kMaxKeyFrames = 1u << 21;
+    static constexpr float kMaxKeyValue = 1.0e5f;
 
     // Key frames of one property; times ascending, in seconds.
     template <typename T>

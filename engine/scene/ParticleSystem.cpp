@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <functional>
 #include <optional>
+#include <unordered_set>
 
 #include <glm/matrix.hpp>
 
 #include "engine/core/Base64.h"
+#include "engine/core/Excerpt.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
 #include "engine/core/Inflate.h"
@@ -30,8 +33,13 @@ constexpr std::size_t kMaxEmbeddedImageBytes = 16u << 20;
 
 constexpr float kRadiansPerDegree = 1.0f / kDegreesPerRadian;
 
+// A system is made again for every burst (a coin's sparks), so each problem of a file is
+// logged once, not once a burst: per resource root, file and message.
 void logFile(const std::string& file, std::string_view message) {
-    androidLog(LogPriority::Error, "engine", "particle file '" + file + "': " + std::string(message));
+    static auto* reported = new std::unordered_set<std::string>();
+    const std::string line = "particle file '" + excerpt(file, 200) + "': " + std::string(message);
+    if (!reported->insert(FileUtils::getInstance().getResourceRoot() + "\n" + line).second) return;
+    androidLog(LogPriority::Error, "engine", line);
 }
 
 // Reads the numbers of a particle dictionary, remembering the first key that is not a
@@ -327,12 +335,21 @@ bool ParticleSystem::loadTexture(const ValueMap& dictionary, const std::string& 
             return false;
         }
     }
+    // Decoded once per file and contents, then shared through the texture cache.
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string key = (resolvedFile.empty() ? fileForLog : resolvedFile) + "#textureImageData#" +
+                            std::to_string(embedded.size()) + ":" + std::to_string(std::hash<std::string>{}(embedded));
+    if (Texture2D* known = cache.getTextureForKey(key)) {
+        texture.reset(known);
+        return true;
+    }
     std::string error;
     Texture2D* decoded = textureFromEmbeddedData(embedded, fileForLog, error);
     if (!decoded) {
         logFile(fileForLog, error);
         return false;
     }
+    cache.addTexture(key, decoded);
     texture.reset(decoded);
     return true;
 }

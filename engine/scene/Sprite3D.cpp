@@ -1,5 +1,6 @@
 #include "engine/scene/Sprite3D.h"
 
+#include <cmath>
 #include <new>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -19,6 +20,15 @@ glm::mat4 compose(const JointPose& p) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), p.translation);
     m *= glm::mat4_cast(p.rotation);
     return glm::scale(m, p.scale);
+}
+
+bool isFinite(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            if (!std::isfinite(m[c][r])) return false;
+        }
+    }
+    return true;
 }
 
 // The one pass of a model without a material.
@@ -118,8 +128,11 @@ void Sprite3D::updatePose() {
         // Parents come before their children in the model's node list.
         const std::vector<ModelNode>& nodes = model->getNodes();
         for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const glm::mat4 local = compose(pose[i]);
-            jointToModel[i] = nodes[i].parent >= 0 ? jointToModel[std::size_t(nodes[i].parent)] * local : local;
+            const glm::mat4 above = nodes[i].parent >= 0 ? jointToModel[std::size_t(nodes[i].parent)] : glm::mat4(1.0f);
+            const glm::mat4 joint = above * compose(pose[i]);
+            // Key values are bounded, but a chain of large scales can still overflow: such a
+            // joint stays on its parent rather than send infinities to the draw.
+            jointToModel[i] = isFinite(joint) ? joint : above;
         }
         const std::vector<ModelSkin>& skins = model->getSkins();
         for (std::size_t s = 0; s < skins.size(); ++s) {

@@ -25,7 +25,10 @@ void AppLayer::layerDidAppear() { activateEvents(); }
 
 void AppLayer::onFrameSizeChanged() { setContentSize(engine::Director::getInstance().getWinSize()); }
 
-void AppLayer::layerDidDisappear() { removeFromParentAndCleanup(true); }
+void AppLayer::layerDidDisappear() {
+    removeFromParentAndCleanup(true);
+    AppScene::getInstance()->releaseUnusedTextures();
+}
 
 void AppLayer::animateIn() {
     setScale(kHiddenScale);

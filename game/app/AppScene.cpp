@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/actions/ActionInstant.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "game/app/AppLayer.h"
 #include "game/app/AppSceneDelegate.h"
 
@@ -78,6 +80,13 @@ void AppScene::unloadSprites(const std::string& path) {
     if (--found->count > 0) return;
     sheets.erase(std::next(found).base());
     engine::SpriteFrameCache::getInstance().removeSpriteFramesFromFile(path);
+}
+
+void AppScene::releaseUnusedTextures() {
+    stopActionByTag(kReleaseTexturesTag);
+    engine::Action* release = engine::CallFunc::create([] { engine::TextureCache::getInstance().removeUnusedTextures(); });
+    release->setTag(kReleaseTexturesTag);
+    runAction(release);
 }
 
 void AppScene::resetDeviceOrientation() {

@@ -41,6 +41,9 @@ public:
 
     void loadSprites(const std::string& path);
     void unloadSprites(const std::string& path);
+    // Lets go, in the next frame, of the textures nothing uses any more: a screen that left
+    // in this frame is gone by then. Called whenever a screen leaves.
+    void releaseUnusedTextures();
     const std::vector<SpriteSheet>& getSheets() const { return sheets; }
 
     bool isLandscape() const { return false; }
@@ -64,6 +67,7 @@ protected:
     void setup() {}
 
 private:
+    static constexpr int kReleaseTexturesTag = 0x7e7;  // the pending release of textures
     std::vector<SpriteSheet> sheets;
     std::vector<AppSceneDelegate*> delegates;
     int32_t designPolicy = 0;

@@ -1,5 +1,6 @@
 #include "game/background/GameBg.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/core/FileUtils.h"
@@ -8,6 +9,7 @@
 #include "game/app/AppScene.h"
 #include "game/background/GameBgDecoration.h"
 #include "game/background/LayoutColor.h"
+#include "game/background/LayoutLimits.h"
 
 namespace {
 
@@ -60,7 +62,33 @@ void GameBg::setup(const std::string& layoutName) {
         layout = files.getValueMapFromFile(path);
         if (layout.empty()) engine::debugLogf("Background layout %s: no property-list map, plain white sky", path);
     }
+    logWhatIsLeftOut(path, layout);
     build(layout);
+}
+
+void GameBg::logWhatIsLeftOut(const std::string& path, const engine::ValueMap& layout) {
+    std::string leftOut;
+    const auto count = [&](const char* key, std::size_t limit, const char* what) {
+        const engine::ValueVector* records = listAt(layout, key);
+        if (records == nullptr || records->size() <= limit) return;
+        if (!leftOut.empty()) leftOut += ", ";
+        leftOut += std::to_string(records->size()) + " " + what + " (only the first " + std::to_string(limit) +
+                   " are built)";
+    };
+    count("bgPlanes", layout_limits::kMaxPlanes, "planes");
+    count("extras", layout_limits::kMaxDecorations, "decorations");
+    if (const engine::ValueVector* planeRecords = listAt(layout, "bgPlanes")) {
+        for (const engine::Value& record : *planeRecords) {
+            const engine::ValueVector* names = listAt(mapOf(record), "mainElements");
+            if (names != nullptr && names->size() > layout_limits::kMaxFrameNamesPerPlane) {
+                if (!leftOut.empty()) leftOut += ", ";
+                leftOut += "a plane of " + std::to_string(names->size()) + " frame names (only the first " +
+                           std::to_string(layout_limits::kMaxFrameNamesPerPlane) + " are drawn from)";
+                break;
+            }
+        }
+    }
+    if (!leftOut.empty()) engine::debugLogf("Background layout %s: %s", path, leftOut);
 }
 
 void GameBg::build(const engine::ValueMap& layout) {
@@ -78,7 +106,9 @@ void GameBg::build(const engine::ValueMap& layout) {
 
     addDecorationPlane();
     if (const engine::ValueVector* records = listAt(layout, "bgPlanes")) {
-        for (const engine::Value& record : *records) {
+        const std::size_t kept = std::min(records->size(), layout_limits::kMaxPlanes);
+        for (std::size_t i = 0; i < kept; ++i) {
+            const engine::Value& record = (*records)[i];
             GameBgPlane* plane = GameBgPlane::createGameBgPlane(GameBgPlane::Parameters(mapOf(record)));
             if (plane != nullptr) {
                 plane->setTag(++lastPlaneTag);
@@ -89,7 +119,8 @@ void GameBg::build(const engine::ValueMap& layout) {
         }
     }
     if (const engine::ValueVector* records = listAt(layout, "extras")) {
-        for (const engine::Value& record : *records) addExtras(mapOf(record));
+        const std::size_t kept = std::min(records->size(), layout_limits::kMaxDecorations);
+        for (std::size_t i = 0; i < kept; ++i) addExtras(mapOf((*records)[i]));
     }
     setCameraMask(kCameraMask, true);
 }

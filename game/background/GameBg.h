@@ -36,7 +36,8 @@ public:
     static std::string layoutFilePath(const std::string& layoutName);
 
     void setup(const std::string& layoutName);
-    // Builds the children from a layout's root map ("color", "bgPlanes", "extras").
+    // Builds the children from a layout's root map ("color", "bgPlanes", "extras"), up
+    // to the counts of layout_limits.
     void build(const engine::ValueMap& layout);
     // Adds the next (empty) decoration level, tagged with its number.
     void addDecorationPlane();
@@ -57,6 +58,9 @@ protected:
     GameBg();
 
 private:
+    // One log line naming `path` when the layout holds more than the limits build.
+    static void logWhatIsLeftOut(const std::string& path, const engine::ValueMap& layout);
+
     static constexpr const char* kSheets[] = {"backgrounds/trees.plist", "backgrounds/mountains.plist",
                                               "backgrounds/items.plist"};
 

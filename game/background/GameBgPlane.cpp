@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Sprite.h"
 #include "game/background/LayoutColor.h"
+#include "game/background/LayoutLimits.h"
 
 namespace {
 
@@ -15,10 +16,11 @@ constexpr float kFileSpeedFaktor = 0.01f;
 constexpr float kFileHorizonPos = 700.0f;
 
 // A number that is not finite would stall the row (a NaN edge is never off screen, so an
-// element would be added every frame for ever): it takes the file default instead.
-float finiteOr(const engine::Value& value, float fallback) {
+// element would be added every frame for ever): it takes the file default instead. A
+// finite one is clamped into its range.
+float finiteIn(const engine::Value& value, float fallback, float low, float high) {
     const float number = value.asFloat();
-    return std::isfinite(number) ? number : fallback;
+    return std::isfinite(number) ? std::clamp(number, low, high) : fallback;
 }
 
 }  // namespace
@@ -27,15 +29,19 @@ GameBgPlane::Parameters::Parameters(const engine::ValueMap& record) {
     speedFaktor = kFileSpeedFaktor;
     horizonPos = kFileHorizonPos;
     if (const auto it = record.find("speedFaktor"); it != record.end()) {
-        speedFaktor = finiteOr(it->second, kFileSpeedFaktor);
+        speedFaktor = finiteIn(it->second, kFileSpeedFaktor, -layout_limits::kMaxSpeedFaktor,
+                               layout_limits::kMaxSpeedFaktor);
     }
     if (const auto it = record.find("horizonPos"); it != record.end()) {
-        horizonPos = finiteOr(it->second, kFileHorizonPos);
+        horizonPos = finiteIn(it->second, kFileHorizonPos, layout_limits::kMinHorizonPos,
+                              layout_limits::kMaxHorizonPos);
     }
     if (const auto it = record.find("color"); it != record.end()) layoutColor(it->second, color);
     if (const auto it = record.find("mainElements"); it != record.end()) {
         if (it->second.getType() == engine::Value::Type::Vector) {
-            for (const engine::Value& name : it->second.asValueVector()) mainElements.push_back(name.asString());
+            const engine::ValueVector& names = it->second.asValueVector();
+            const std::size_t kept = std::min(names.size(), layout_limits::kMaxFrameNamesPerPlane);
+            for (std::size_t i = 0; i < kept; ++i) mainElements.push_back(names[i].asString());
         }
     }
 }
@@ -69,7 +75,7 @@ void GameBgPlane::onFrameSizeChanged() {
 
 bool GameBgPlane::addMainElementAtPos(float x) {
     const int count = static_cast<int>(parameters.mainElements.size());
-    if (count < 1) return false;
+    if (count < 1 || getChildrenCount() >= layout_limits::kMaxElementsPerPlane) return false;
     const int index = engine::random().randomInt(0, count - 1);
     engine::Sprite* element = engine::Sprite::createWithSpriteFrameName(parameters.mainElements[index]);
     if (element == nullptr) return false;

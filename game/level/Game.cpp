@@ -125,7 +125,10 @@ void Game::setup() {
     environmentNode->addChild(trackNode);
     trackNode->addChild(runnerLayer);
     trackNode->addChild(blockLayer);
-    trackNode->addChild(objectLayer);
+    // Objects are drawn before the blocks: an obstacle whose block was raised past it lies
+    // inside the block, and the block's dirt hides it, as it hides one standing behind a
+    // higher block's side. Standing on a block, an object is above the block and shows.
+    trackNode->addChild(objectLayer, kObjectLayerZ);
 
     test();
     // Scheduled after the layer, the debug node draws the shapes as this frame placed them.

@@ -269,6 +269,7 @@ private:
     engine::Sprite* runnerLayer = nullptr;
     engine::Sprite* blockLayer = nullptr;
     engine::Layer* objectLayer = nullptr;
+    static constexpr int kObjectLayerZ = -1;  // below the runner and block layers (z 0)
     GameRunner* runner = nullptr;  // not owning: runnerLayer holds it
     engine::Vec2 velocity;       // pixels per second
     engine::Vec2 baseVelocity;   // the level's speed, x only

@@ -3,9 +3,15 @@
 
 #include <cmath>
 #include <new>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/actions/TintActions.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/TiledSprite.h"
@@ -47,6 +53,26 @@ engine::TiledSprite* loadTile(engine::TextureAtlas* atlas, const std::string& wo
     const engine::TextureAtlas::Cell* cell =
         atlas->findCell(engine::formatString("graphics/worlds-tiles/%s/%s.png", world.c_str(), tile));
     return cell != nullptr ? engine::TiledSprite::createWithCell(*cell) : nullptr;
+}
+
+// One line per world whose tiles are not all squares of one size: they are laid out on
+// the grid of the first (the middle tile), so a tile of another size is drawn stretched.
+void reportMismatchedTiles(const std::string& world, float tileSize,
+                           const std::vector<std::pair<const char*, const engine::TiledSprite*>>& tiles) {
+    static auto* reported = new std::set<std::string>();
+    std::string odd;
+    for (const auto& [name, tile] : tiles) {
+        if (tile == nullptr) continue;
+        const engine::Size size = tile->getContentSize();
+        if (size.width == tileSize && size.height == tileSize) continue;
+        odd += engine::formatString("%s%s.png is %gx%g", odd.empty() ? "" : ", ", name, double(size.width),
+                                    double(size.height));
+    }
+    if (odd.empty() || !reported->insert(engine::FileUtils::getInstance().getResourceRoot() + "\n" + world).second) {
+        return;
+    }
+    engine::debugLogf("Tiles of graphics/worlds-tiles/%s: %s, not the %gx%g of the first tile; drawn on its grid",
+                      world, odd, double(tileSize), double(tileSize));
 }
 
 }  // namespace
@@ -113,6 +139,8 @@ void GameBlock::build() {
             break;
         }
     }
+    reportMismatchedTiles(world, tileSize, {{"m", middle}, {"tc", topCentre}, {"tl", topLeft}, {"ml", middleLeft},
+                                            {"tr", topRight}, {"mr", middleRight}});
     const float halfWidth = w * 0.5f * tileSize;
     const float halfHeight = h * 0.5f * tileSize;
 

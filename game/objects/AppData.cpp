@@ -1,5 +1,6 @@
 #include "game/objects/AppData.h"
 
+#include "engine/core/Excerpt.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
@@ -107,9 +108,17 @@ void fillCatalogue(const ValueVector& list, std::string_view fileName,
     }
 }
 
+// The record of `id`; an id the file lacks gets the default record, named in the log the
+// first time (an object built from it is invisible and collides with nothing).
 template <typename Record>
-Record lookUp(std::map<std::string, Record>& catalogue, const std::string& id) {
-    return catalogue.try_emplace(id).first->second;
+Record lookUp(std::map<std::string, Record>& catalogue, const std::string& id, std::string_view fileName,
+              std::string_view kind) {
+    const auto [entry, added] = catalogue.try_emplace(id);
+    if (added) {
+        engine::debugLogf("%s: no %s \"%s\"; it has no textures and no collision shapes", fileName, kind,
+                          engine::excerpt(id));
+    }
+    return entry->second;
 }
 
 }  // namespace
@@ -138,24 +147,41 @@ void AppData::loadObstaclesData() {
 void AppData::loadPickupsData() { readCatalogue(readSettingsList(kPickupsFile), kPickupsFile, pickups); }
 
 GameRunner::Parameters AppData::getRunnerParameters(const std::string& id) {
-    return lookUp(runners, id);
+    return lookUp(runners, id, kRunnersFile, "runner");
 }
 
 GameObstacle::Parameters AppData::getObstacleParameters(const std::string& id) {
-    return lookUp(obstacles, id);
+    return lookUp(obstacles, id, kObstaclesFile, "obstacle");
 }
 
 GamePickup::Parameters AppData::getPickupParameters(const std::string& id) {
-    return lookUp(pickups, id);
+    return lookUp(pickups, id, kPickupsFile, "pickup");
 }
 
 ValueVector AppData::readSettingsList(std::string_view fileName) {
-    const std::string text = engine::FileUtils::getInstance().getStringFromFile(fileName);
-    if (text.empty()) {
-        engine::debugLogf("%s: missing; no definitions of its kind", fileName);
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string path = files.fullPathForFilename(fileName);
+    if (path.empty()) {
+        const std::string why = files.whyNotFound(fileName);
+        if (why == "does not exist") engine::debugLogf("%s: missing; no definitions of its kind", fileName);
+        else engine::debugLogf("%s %s; no definitions of its kind", fileName, why);
         return {};
     }
-    Value root = engine::plist::parse(text);
+    const engine::FileRead read = files.readFullPath(path, engine::FileUtils::kMaxTextBytes);
+    if (!read.ok()) {
+        engine::debugLogf("%s %s; no definitions of its kind", fileName, read.problem);
+        return {};
+    }
+    if (read.contents.find_first_not_of(" \t\r\n") == std::string::npos) {
+        engine::debugLogf("%s is empty; no definitions of its kind", fileName);
+        return {};
+    }
+    std::string problem;
+    Value root = engine::plist::parse(read.contents, &problem);
+    if (!problem.empty()) {
+        engine::debugLogf("%s: not a property list (%s); no definitions of its kind", fileName, problem);
+        return {};
+    }
     if (root.getType() != Value::Type::Vector) {
         engine::debugLogf("%s: the root is not a list; no definitions of its kind",
                           fileName);

@@ -28,7 +28,11 @@ GamePickup* GamePickup::createGamePickup(const std::string& id) {
     return pickup;
 }
 
-GamePickup::~GamePickup() = default;
+// The effect's actions run on the parts, which the action manager keeps alive, and end
+// in a call on this pickup: a pickup let go without cleanup must not be called back.
+GamePickup::~GamePickup() {
+    if (textureContainer != nullptr) textureContainer->stopAllActions();
+}
 
 void GamePickup::setup(Parameters parameters) {
     GameObject::setup(std::move(parameters));

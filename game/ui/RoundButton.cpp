@@ -43,17 +43,5 @@ void RoundButton::setText(const std::string& text) {
 }
 
 void RoundButton::setBtnColor(engine::Color3B color) {
-    plateColor = color;
-    if (background == nullptr) return;
-    background->setColor(pressedLook.isPressed() ? button_plate::pressedColor(color) : color);
-}
-
-void RoundButton::selected() {
-    engine::MenuItem::selected();
-    pressedLook.press(*this, background, plateColor);
-}
-
-void RoundButton::unselected() {
-    engine::MenuItem::unselected();
-    pressedLook.release(*this, background, plateColor);
+    if (background != nullptr) background->setColor(color);
 }

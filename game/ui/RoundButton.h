@@ -1,7 +1,7 @@
 // RoundButton: the small menu button ("PLAY DEMO", "STOP DEMO", "GAME OVER"): a slanted
 // rounded plate, tinted slate unless given a colour, with a label in the game's look. Its
-// touch rectangle is the plate. A tap through its menu runs its callback; while a finger
-// rests on it, it shows pressed.
+// touch rectangle is the plate. A tap through its menu runs its callback; a finger resting
+// on it changes nothing of its look.
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "game/ui/ButtonPlate.h"
-#include "game/ui/PressedLook.h"
 
 class RoundButton : public engine::MenuItem {
 public:
@@ -29,9 +28,6 @@ public:
     void setText(const std::string& text);
     void setBtnColor(engine::Color3B color);
 
-    void selected() override;
-    void unselected() override;
-
     engine::Label* getLabel() const { return label; }
     engine::Sprite* getBackground() const { return background; }
     const engine::Size& getSize() const { return size; }
@@ -47,6 +43,4 @@ private:
     engine::Sprite* background = nullptr;
     engine::Size size;                    // the plate's size, also the button's
     engine::Vec2 center;                  // size × 0.5
-    engine::Color3B plateColor = button_plate::kColor;
-    PressedLook pressedLook;
 };

@@ -71,14 +71,4 @@ void WorldButton::setPercentage(const std::string& format, float value, float to
     setPercentage(value, total);
 }
 
-void WorldButton::selected() {
-    engine::MenuItem::selected();
-    pressedLook.press(*this, plate, button_plate::kColor);
-}
-
-void WorldButton::unselected() {
-    engine::MenuItem::unselected();
-    pressedLook.release(*this, plate, button_plate::kColor);
-}
-
 void WorldButton::update(float) {}

@@ -1,7 +1,7 @@
 // WorldButton: the large world-selection button of the start page: a slanted plate with
 // the world's name on its top-left edge and a progress bar across its middle showing how
-// much of the world has been played. A tap through its menu runs its callback; while a
-// finger rests on it, it shows pressed.
+// much of the world has been played. A tap through its menu runs its callback; a finger
+// resting on it changes nothing of its look.
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "game/ui/ButtonPlate.h"
-#include "game/ui/PressedLook.h"
 #include "game/ui/PercentageBar.h"
 
 class WorldButton : public engine::MenuItem {
@@ -33,8 +32,6 @@ public:
     // The format first, so that the first text drawn already uses it.
     void setPercentage(const std::string& format, float value, float total);
 
-    void selected() override;
-    void unselected() override;
     void update(float dt) override;
 
     engine::Label* getLabel() const { return label; }
@@ -50,5 +47,4 @@ private:
     engine::Label* label = nullptr;           // children: the node tree owns them
     PercentageBar* percentageBar = nullptr;
     engine::Sprite* plate = nullptr;
-    PressedLook pressedLook;
 };

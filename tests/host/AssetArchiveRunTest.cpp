@@ -96,6 +96,14 @@ TEST_F(AssetArchiveRun, AMissingArchiveRunsLikeAnEmptyResourceFolder) {
               0)
         << stderrText;
     EXPECT_NE(stderrText.find("cannot open archive"), std::string::npos) << stderrText;
+
+    // Something that is there but is neither is called what it is.
+    ASSERT_EQ(run("pebble-hoppers", "--headless --size 320x180 --start game --frames 2 --writable w "
+                                    "--resources /dev/null"),
+              0)
+        << stderrText;
+    EXPECT_NE(stderrText.find("/dev/null is a device, neither a directory nor an archive"), std::string::npos)
+        << stderrText;
 }
 
 }  // namespace

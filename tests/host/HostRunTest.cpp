@@ -281,6 +281,17 @@ TEST_F(HostRun, ARecordingThatWouldOverwriteTheRunsOwnFilesOrCannotBeWrittenIsRe
     }
     EXPECT_EQ(readFile(dir / "input.txt"), script);
 
+    // Any two outputs, the script's own lines among them, are held to the same rule.
+    std::ofstream(dir / "shots.txt") << "3 screenshot ./shot.png\n";
+    for (const char* outputs : {"--screenshot a.png@5 --dump-tree ./a.png@5", "--log x.log --dump-tree x.log@5",
+                                "--script shots.txt --screenshot shot.png@4"}) {
+        SCOPED_TRACE(outputs);
+        EXPECT_EQ(run("--headless --frames 6 " + std::string(outputs)), 2);
+        EXPECT_NE(stderrText.find("name the same file"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find("D/main"), std::string::npos) << "refused before the game starts";
+        EXPECT_FALSE(fs::exists(dir / "a.png") || fs::exists(dir / "x.log") || fs::exists(dir / "shot.png"));
+    }
+
     EXPECT_EQ(run("--headless --frames 2 --record no-dir/x.script"), 2);
     EXPECT_NE(stderrText.find("cannot create the recording no-dir/x.script: No such file or directory"),
               std::string::npos)

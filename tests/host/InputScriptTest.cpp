@@ -97,6 +97,14 @@ TEST(InputScript, CommandsAreOrderedByFrameKeepingFileOrderWithinAFrame) {
     EXPECT_EQ(r.commands[3].kind, Kind::DumpTree);
 }
 
+TEST(InputScript, AByteOrderMarkOpeningTheScriptIsSkipped) {
+    const auto r = parseInputScript("\xEF\xBB\xBF" "3 tap 1.5 -2e3\n4 quit\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_EQ(r.commands[0].frame, 3u);
+    EXPECT_EQ(r.commands[0].point, engine::Vec2(1.5f, -2000.0f));
+}
+
 TEST(InputScript, EmptyAndCommentOnlyScriptsHaveNoCommands) {
     for (const char* text : {"", "\n\n", "# nothing\n   # still nothing", "\r\n"}) {
         const auto r = parseInputScript(text);
@@ -134,6 +142,16 @@ TEST(InputScript, BadLinesNameTheirLineAndWhatWasExpected) {
         {"1 tap 5 6 7", "1: unexpected words after 'FRAME tap X Y'"},
         {"1 tap five 6", "1: expected design coordinates X Y in 'FRAME tap X Y', got 'five' '6'"},
         {"1 tap 1 inf", "1: expected design coordinates"},
+        // One rule for every number: finite in the float that keeps it.
+        {"1 tap nan 5", "1: expected design coordinates"},
+        {"1 tap 1e39 5", "1: expected design coordinates X Y in 'FRAME tap X Y', got '1e39' '5'"},
+        {"1 touch move 0 5 -1e39", "1: expected design coordinates"},
+        {"1 swipe up 1e39", "1: expected a swipe time in milliseconds"},
+        // Control characters are shown escaped, never sent to the terminal.
+        {"1 \x1b]0;owned\x07 2", "1: expected tap, swipe, touch, key, dt, background, foreground, screenshot, "
+                                  "dump-tree or quit, got '\\x1b]0;owned\\x07'"},
+        {"\x1b[2J quit", "1: expected a frame number (1 or more), got '\\x1b[2J'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "1 quit", "1: expected a frame number"},  // one mark, not two
         {"1 swipe", "1: expected 'FRAME swipe up|down|left|right [MS]'"},
         {"1 swipe sideways", "1: expected up, down, left or right after 'swipe', got 'sideways'"},
         {"1 swipe up 0", "1: expected a swipe time in milliseconds"},

@@ -114,6 +114,38 @@ TEST_F(ActionManagerTest, TargetRemovedWithCleanupMidActionIsDroppedAndDies) {
     EXPECT_EQ(ActionManager::getInstance().getNumberOfRunningActions(), 0u);
 }
 
+// The manager holds each target while it has actions, and the game relies on it (a
+// pickup's effect runs on after the pickup is let go). So a node that runs a
+// RepeatForever and is removed without cleanup lives, and runs, for ever after its last
+// owner lets go; only removal with cleanup (or stopping its actions) ends it.
+TEST_F(ActionManagerTest, ARepeatingNodeRemovedWithCleanupStopsAndDiesWithoutItRunsOn) {
+    for (const bool cleanup : {true, false}) {
+        SCOPED_TRACE(cleanup ? "with cleanup" : "without cleanup");
+        const int64_t nodesBefore = Node::liveNodeCount();
+        Ref<Node> parent(Node::create());
+        Node* child = Node::create();
+        parent->addChild(child);
+        int turns = 0;
+        child->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++turns; }))));
+        frames(7);
+        ASSERT_EQ(turns, 1);
+        parent->removeChild(child, cleanup);
+        parent.reset();  // the child's last owner in the tree
+        frames(60);
+        if (cleanup) {
+            EXPECT_EQ(turns, 1);
+            EXPECT_EQ(Node::liveNodeCount(), nodesBefore);
+            EXPECT_EQ(ActionManager::getInstance().getNumberOfRunningActions(), 0u);
+        } else {
+            EXPECT_GT(turns, 5);
+            EXPECT_EQ(Node::liveNodeCount(), nodesBefore + 1);
+            EXPECT_EQ(child->getNumberOfRunningActions(), 1u);
+            child->stopAllActions();
+            EXPECT_EQ(Node::liveNodeCount(), nodesBefore);
+        }
+    }
+}
+
 TEST_F(ActionManagerTest, CallbackThatStopsItsOwnSequenceEndsItThere) {
     // A screen leaving: zoom and fade for 0.25 s, then a callback stops everything on it and
     // takes it off its parent. The zoom, run first, has reached its end by then.

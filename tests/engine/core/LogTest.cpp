@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -36,6 +39,27 @@ TEST(LogTest, CaptureSeesBothStreamsWhileItLives) {
     androidLogf(LogPriority::Info, "tag", "%d", "wrong");
     ASSERT_EQ(outer.lines().size(), 4u) << "the inner capture left, the outer one still hears";
     EXPECT_EQ(outer.lines()[3].message, "<format error: %d>");
+}
+
+// Whatever a message quotes, a line stays one short line with no control characters:
+// the backstop for a message that quotes a hostile input whole.
+TEST(LogTest, AMessageStaysOneShortLineWithItsControlCharactersEscaped) {
+    struct Case {
+        std::string message;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"plain: a\\b", "plain: a\\b"},
+        {"title \x1b]0;owned\x07 and \x1b[2J", "title \\x1b]0;owned\\x07 and \\x1b[2J"},
+        {"two\nlines", "two\\nlines"},
+        {std::string(5000, 'x'), std::string(2048, 'x') + "... (5000 bytes)"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        androidLog(LogPriority::Warn, "engine", c.message);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].message, c.logged);
+    }
 }
 
 TEST(LogTest, RemovedSinkHearsNothing) {

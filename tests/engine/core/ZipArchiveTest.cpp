@@ -116,6 +116,40 @@ TEST_F(ZipArchiveTest, MissingCorruptAndTruncatedArchivesDoNotOpenAndSaySo) {
     EXPECT_NE(ZipArchive::openBytes(good, "good.zip"), nullptr);
 }
 
+TEST_F(ZipArchiveTest, AnArchiveListingMoreEntriesThanItMayIsNotOpened) {
+    test::writeZip(tmp.path() / "good.zip", {{"a.txt", "a"}, {"b.txt", "b"}});
+    std::string many = test::readBytes(tmp.path() / "good.zip");
+    // The end record's two entry counts (this disk's, all disks'), 16 bits each.
+    const std::size_t end = recordOffset(many, 5, 6);
+    const auto stated = uint32_t(ZipArchive::kMaxEntries + 1);
+    ASSERT_LT(stated, 0xffffu);
+    putLittleEndian32(many, end + 8, stated | stated << 16);
+    test::writeBytes(tmp.path() / "many.zip", many);
+    LogCapture log;
+    EXPECT_EQ(ZipArchive::open((tmp.path() / "many.zip").string()), nullptr);
+    EXPECT_EQ(ZipArchive::openBytes(many, "many.zip"), nullptr);
+    EXPECT_EQ(log.count("many.zip"), 2);
+    EXPECT_EQ(log.count("lists " + std::to_string(stated) + " entries, more than the"), 2);
+}
+
+TEST_F(ZipArchiveTest, StoredNamesThatStandForOneFileKeepTheFirstAndSaySoOnce) {
+    const auto archive = [&] {
+        LogCapture log;
+        auto opened = openEntries({{"settings/x.xml", "first"},
+                                   {"settings/./x.xml", "second"},
+                                   {"settings\\x.xml", "third"},
+                                   {"settings/y.xml", "y"}});
+        EXPECT_EQ(log.count("test.zip"), 1);
+        EXPECT_EQ(log.count("2 entries name a file an earlier entry names, first 'settings/./x.xml' (as "
+                            "'settings/x.xml')"),
+                  1);
+        return opened;
+    }();
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->read("settings/x.xml"), "first");
+    EXPECT_EQ(archive->fileNames(), (std::vector<std::string>{"settings/x.xml", "settings/y.xml"}));
+}
+
 // Reads `name`, expecting a refusal; returns the problem given for it.
 std::string refusal(const ZipArchive& archive, const std::string& name, uint64_t maxBytes = ZipArchive::kMaxEntryBytes) {
     std::string problem;

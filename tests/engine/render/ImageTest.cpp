@@ -196,6 +196,22 @@ TEST(ImageDecode, RefusesImagesOverTheSizeLimitsFromTheHeaderNamingTheFile) {
     Image::setPixelBudget(savedBudget);
 }
 
+// A file of about 100 bytes that claims 4096 x 4096, inside the pixel budget: deflate
+// cannot unpack it into 64 MiB of rows, so it is refused from its header, before the
+// rows are allocated, and the line says why. (Without that check it still fails later,
+// short of data, but only after allocating the whole image.)
+TEST(ImageDecode, AFileTooShortForTheSizeItClaimsIsRefusedFromItsHeader) {
+    const std::vector<uint8_t> tiny = withClaimedSize(noisyPng(2), 4096, 4096, 0);
+    ASSERT_LT(tiny.size(), 200u);
+    ASSERT_LE(uint64_t{4096} * 4096, Image::getPixelBudget());
+    LogCapture log;
+    const Image image = Image::decodePng(tiny.data(), tiny.size(), "tiny.png");
+    EXPECT_TRUE(image.empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count("tiny.png"), 1);
+    EXPECT_EQ(log.count("file is too short for its image size"), 1) << log.lines()[0].message;
+}
+
 // Every prefix of a file is what a download or copy cut short leaves behind; none of them
 // may decode to a half-filled image or upset the decoder's error handling.
 TEST(ImageDecode, RejectsEveryTruncationOfAValidFile) {

@@ -8,6 +8,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
+#include "engine/render/gles3/GlBlendFactor.h"
 #include "support/EngineFixture.h"
 
 namespace engine::test {
@@ -44,6 +45,35 @@ TEST_F(MaterialTest, TheShippedOutlineMaterialHasAHullPassAndATexturedPass) {
     EXPECT_EQ(textured.state.cull, MeshRenderState::Cull::Back);
 }
 
+// Each blend a material names, as the GL factors it draws with: compared with GL's own
+// enums, so that a wrong constant in the engine's blend functions cannot pass.
+TEST_F(MaterialTest, EachBlendNameGivesItsGlFactors) {
+    struct Case {
+        const char* blend;
+        bool enabled;
+        GLenum source, destination;
+    };
+    const Case cases[] = {
+        {"additive", true, GL_ONE, GL_ONE},
+        {"premultiplied", true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+        {"alpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        {"none", false, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},  // off: the factors are not used
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blend);
+        const std::string name = std::string("blend-") + c.blend + ".material";
+        writeMaterial(name, std::string("<dict><key>renderState</key><dict><key>blend</key><string>") + c.blend +
+                                "</string></dict></dict>");
+        Material* material = Material::createWithFilename(name);
+        ASSERT_NE(material, nullptr);
+        const MeshRenderState& state = material->getTechnique().passes[0].state;
+        EXPECT_EQ(state.blend, c.enabled);
+        if (!c.enabled) continue;
+        EXPECT_EQ(glBlendFactor(state.blendFunc.src), c.source);
+        EXPECT_EQ(glBlendFactor(state.blendFunc.dst), c.destination);
+    }
+}
+
 TEST_F(MaterialTest, ReadsRenderStatesAndUniformsAndSelectsTechniquesByName) {
     writeResource("shaders/a.vert", "vertex");
     writeResource("shaders/a.frag", "fragment");
@@ -63,7 +93,7 @@ TEST_F(MaterialTest, ReadsRenderStatesAndUniformsAndSelectsTechniquesByName) {
     EXPECT_EQ(pass.state.cull, MeshRenderState::Cull::None);
     EXPECT_FALSE(pass.state.depthTest);
     EXPECT_FALSE(pass.state.depthWrite);
-    EXPECT_EQ(pass.state.blendFunc, BlendFunc::additive());
+    EXPECT_TRUE(pass.state.blend);
     ASSERT_EQ(pass.uniforms.size(), 2u);
     EXPECT_EQ(pass.uniforms[0].name, "u_tint");
     EXPECT_EQ(pass.uniforms[0].components, 3);

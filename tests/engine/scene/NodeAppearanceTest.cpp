@@ -94,21 +94,49 @@ TEST_F(NodeAppearance, ChildLeavingACascadingParentForAPlainOneLosesTheTint) {
     EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
 }
 
-TEST_F(NodeAppearance, SpriteDrawsItsDisplayedColourPremultiplied) {
-    Ref<Node> parent(Node::create());
-    parent->setCascadeOpacityEnabled(true);
-    parent->setOpacity(128);
-    Sprite* sprite = Sprite::createWithTexture(makeTexture(2, 2));
-    sprite->setColor(Color3B(255, 100, 0));
-    parent->addChild(sprite);
-    RecordingRenderer rr;
-    drawTree(rr, parent.get());
-    ASSERT_EQ(rr.backend->draws.size(), 1u);
-    for (const Vertex& v : rr.backend->draws[0].vertices) {
-        EXPECT_EQ(v.r, 128);
-        EXPECT_EQ(v.g, 50);
-        EXPECT_EQ(v.b, 0);
-        EXPECT_EQ(v.a, 128);
+// Colour × opacity / 255 is rounded to the nearest value, on every channel: truncating
+// would darken (3 at 128 gives 1.51, drawn as 2; 251 at 128 gives 125.99, drawn as 126).
+TEST_F(NodeAppearance, SpriteDrawsItsDisplayedColourPremultipliedAndRounded) {
+    struct Case {
+        Color3B colour;
+        uint8_t opacity;
+        Color3B drawn;
+    };
+    const Case cases[] = {
+        {{3, 251, 255}, 128, {2, 126, 128}},
+        {{251, 3, 100}, 128, {126, 2, 50}},
+        {{100, 255, 3}, 128, {50, 128, 2}},
+        {{1, 1, 200}, 128, {1, 1, 100}},
+        {{1, 200, 2}, 127, {0, 100, 1}},
+        {{200, 128, 255}, 1, {1, 1, 1}},
+        {{127, 0, 255}, 255, {127, 0, 255}},
+        {{255, 255, 255}, 0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b)
+                                        << " at " << int(c.opacity));
+        Ref<Node> parent(Node::create());
+        parent->setCascadeOpacityEnabled(true);
+        parent->setOpacity(c.opacity);
+        Sprite* sprite = Sprite::createWithTexture(makeTexture(2, 2));
+        sprite->setColor(c.colour);
+        parent->addChild(sprite);
+        RecordingRenderer rr;
+        drawTree(rr, parent.get());
+        if (c.opacity == 0) {
+            // Nothing to see: drawn or not, it must not show.
+            for (const auto& draw : rr.backend->draws) {
+                for (const Vertex& v : draw.vertices) EXPECT_EQ(v.a, 0);
+            }
+            continue;
+        }
+        ASSERT_EQ(rr.backend->draws.size(), 1u);
+        for (const Vertex& v : rr.backend->draws[0].vertices) {
+            EXPECT_EQ(v.r, c.drawn.r);
+            EXPECT_EQ(v.g, c.drawn.g);
+            EXPECT_EQ(v.b, c.drawn.b);
+            EXPECT_EQ(v.a, c.opacity);
+        }
     }
 }
 

@@ -172,6 +172,35 @@ TEST_F(ParticleSystemTest, EmbeddedTextureAndRadiusModeCirclesTheEmitter) {
     EXPECT_EQ(rr.backend->draws[0].vertices[0].g, 0);
 }
 
+// A coin makes a new system from its file at every burst: the embedded image is decoded
+// for the first one only, and a file's problem is logged once, not once a burst.
+TEST_F(ParticleSystemTest, EachBurstSharesTheFilesDecodedTextureAndItsOneLogLine) {
+    Ref<ParticleSystem> first(ParticleSystem::create("particles/embedded-radius.plist"));
+    Ref<ParticleSystem> second(ParticleSystem::create("particles/embedded-radius.plist"));
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first->getTexture(), nullptr);
+    EXPECT_EQ(first->getTexture(), second->getTexture());
+    // A file whose embedded image changes gets the new image (here dot.png, 8 × 8, as a
+    // plain PNG in base64).
+    const char* dot =
+        "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAYAAADED76LAAAARUlEQVR42mP4//8/AxTzALEcFPPAxGGSIEFXII6BYleoGANMJ0igAohnQX"
+        "EFVIwHpjsGKnEJimdBxeSIUkDQCoKOxOtNAJHh0Akyrib5AAAAAElFTkSuQmCC";
+    Ref<ParticleSystem> edited(load(particlePlist({{"textureFileName", std::nullopt},
+                                                   {"textureImageData", std::string("<string>") + dot + "</string>"}}),
+                                    "embedded-radius.plist"));
+    ASSERT_TRUE(edited);
+    ASSERT_NE(edited->getTexture(), nullptr);
+    EXPECT_EQ(edited->getTexture()->getPixelsWide(), 8);
+
+    for (int burst = 0; burst < 29; ++burst) {
+        EXPECT_EQ(ParticleSystem::create("particles/missing.plist"), nullptr);
+        EXPECT_EQ(load("hello, particles", "broken.plist"), nullptr);
+    }
+    ASSERT_EQ(logLines.size(), 2u);
+    EXPECT_NE(logLines[0].find("missing.plist"), std::string::npos);
+    EXPECT_NE(logLines[1].find("broken.plist"), std::string::npos);
+}
+
 TEST_F(ParticleSystemTest, BrokenFilesGiveNoSystemAndOneLineNamingTheFile) {
     const std::string full = particlePlist();
     struct Case {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/AppLayer.h"
 #include "game/app/AppScene.h"
@@ -104,6 +105,28 @@ TEST_F(AppLayerTest, LeavesOverAQuarterSecondAndIsDestroyed) {
     EXPECT_GT(layer->getScaleX(), 4.0f);
     stepFrames(1);
     EXPECT_TRUE(destroyed);
+}
+
+TEST_F(AppLayerTest, TheTexturesOfAScreenThatLeftAreLetGoWhileThoseInUseStay) {
+    writePng("leaving.png", 4, 4);
+    writePng("staying.png", 4, 4);
+    RecordingLayer* leaving = RecordingLayer::create(&calls);
+    leaving->addChild(engine::Sprite::create("leaving.png"));
+    std::vector<std::string> otherCalls;
+    RecordingLayer* staying = RecordingLayer::create(&otherCalls);
+    staying->addChild(engine::Sprite::create("staying.png"));
+    scene->addAppLayer(leaving, 1);
+    scene->addAppLayer(staying, 1);
+    stepFrames(30);
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    ASSERT_EQ(textures.size(), 2u);
+
+    leaving->removeAppLayer();
+    stepFrames(15);  // gone at the end of its out-animation
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    stepFrames(1);
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_NE(textures.getTextureForKey("staying.png"), nullptr);
 }
 
 TEST_F(AppLayerTest, SceneRemovalDoesNotSwitchInputOff) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/background/GameBg.h"
 #include "game/background/GameBgDecoration.h"
 #include "game/background/GameBgPlane.h"
+#include "game/background/LayoutLimits.h"
 #include "game/ui/UiFixture.h"
 
 namespace {
@@ -141,6 +143,30 @@ TEST_F(GameBgTest, MalformedLayoutIsNamedInTheLogAndFallsBack) {
     ASSERT_NE(background, nullptr);
     EXPECT_TRUE(background->getPlanes().empty());
     EXPECT_TRUE(log.contains("world/layouts/broken.xml"));
+}
+
+TEST_F(GameBgTest, ALayoutBeyondItsLimitsBuildsItsFirstRecordsAndSaysSoOnce) {
+    std::string planes;
+    for (std::size_t i = 0; i <= layout_limits::kMaxPlanes; ++i) planes += plane(0.1f, 300);
+    std::string names;
+    for (std::size_t i = 0; i <= layout_limits::kMaxFrameNamesPerPlane; ++i) names += "<string>tree.png</string>";
+    planes += "<dict><key>mainElements</key><array>" + names + "</array></dict>";
+    std::string extras;
+    for (std::size_t i = 0; i <= layout_limits::kMaxDecorations; ++i) extras += decoration("sun.png");
+    writeResource("world/layouts/crowded.xml",
+                  layoutFile("<key>bgPlanes</key><array>" + planes + "</array><key>extras</key><array>" + extras +
+                             "</array>"));
+    engine::LogCapture log;
+    GameBg* background = GameBg::createGameBg("crowded");
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getPlanes().size(), layout_limits::kMaxPlanes);
+    EXPECT_EQ(background->getDecorationLevelCount(), int(layout_limits::kMaxPlanes) + 1);
+    // The sky, the levels, the planes and the decorations that were built.
+    EXPECT_EQ(background->getChildrenCount(),
+              1 + 2 * layout_limits::kMaxPlanes + 1 + layout_limits::kMaxDecorations);
+    ASSERT_EQ(log.count("world/layouts/crowded.xml"), 1);
+    EXPECT_TRUE(log.contains("planes (only the first 32"));
+    EXPECT_TRUE(log.contains("decorations (only the first 256"));
 }
 
 TEST_F(GameBgTest, HoldsItsThreeSheetsWhileItLives) {
@@ -288,6 +314,34 @@ TEST_F(GameBgPlaneTest, MovingRightKeepsElementsAndAddsNoneWhileTheEndIsOffScree
     EXPECT_EQ(plane->getChildrenCount(), 2u);
 }
 
+TEST_F(GameBgPlaneTest, ARowOfTheNarrowestFramesStopsAtItsElementLimit) {
+    writeSheet("backgrounds/grass.plist", {{"blade.png", 1, 10}});
+    scene->loadSprites("backgrounds/grass.plist");
+    GameBgPlane* plane = makePlane(1.0f, {"blade.png"});
+    for (std::size_t i = 0; i < layout_limits::kMaxElementsPerPlane + 20; ++i) plane->update(0.0f, engine::Vec2());
+    EXPECT_EQ(plane->getChildrenCount(), layout_limits::kMaxElementsPerPlane);
+    scene->unloadSprites("backgrounds/grass.plist");
+}
+
+// Every name of a plane can be drawn, the last as well as the first.
+TEST_F(GameBgPlaneTest, EveryElementNameIsPickedWithAFixedSeed) {
+    scene->loadSprites("backgrounds/mountains.plist");
+    scene->loadSprites("backgrounds/items.plist");
+    engine::random().setSeed(7);
+    GameBgPlane* plane = makePlane(1.0f, {"tree.png", "mountain.png", "sun.png"});
+    std::map<std::string, int> drawn;
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(plane->addMainElementAtPos(0.0f));
+        const auto* sprite = dynamic_cast<const engine::Sprite*>(plane->getChildren().back());
+        ASSERT_NE(sprite, nullptr);
+        ++drawn[sprite->getSpriteFrame()->getName()];
+    }
+    EXPECT_EQ(drawn.size(), 3u);
+    for (const auto& [name, count] : drawn) EXPECT_GE(count, 10) << name;
+    scene->unloadSprites("backgrounds/items.plist");
+    scene->unloadSprites("backgrounds/mountains.plist");
+}
+
 TEST_F(GameBgPlaneTest, MissingFramesAddNothing) {
     GameBgPlane* plane = makePlane(1.0f, {"missing-a.png", "missing-b.png"});
     for (int i = 0; i < 5; ++i) EXPECT_EQ(plane->update(0.1f, engine::Vec2(100, 0)), 0);
@@ -314,6 +368,23 @@ TEST(GameBgPlaneParameters, FileRecordsTakeTheirOwnDefaults) {
     EXPECT_EQ(read.horizonPos, 700.0f);  // not a number: the default
     EXPECT_EQ(read.color, engine::Color3B(1, 2, 3));
     EXPECT_EQ(read.mainElements, (std::vector<std::string>{"a.png", "7"}));
+
+    // Finite numbers out of range are clamped: a horizon from the bottom to the sky's top,
+    // a speed up to 100 times the track's either way.
+    struct Clamp {
+        double horizon, speed;
+        float expectedHorizon, expectedSpeed;
+    };
+    for (const Clamp& c : {Clamp{1e30, 1e30, 1800.0f, 100.0f}, Clamp{-1e30, -1e30, 0.0f, -100.0f},
+                           Clamp{-5, 0.5, 0.0f, 0.5f}, Clamp{1800, -100, 1800.0f, -100.0f}}) {
+        SCOPED_TRACE(c.horizon);
+        engine::ValueMap extreme;
+        extreme["horizonPos"] = engine::Value(c.horizon);
+        extreme["speedFaktor"] = engine::Value(c.speed);
+        const GameBgPlane::Parameters clamped(extreme);
+        EXPECT_EQ(clamped.horizonPos, c.expectedHorizon);
+        EXPECT_EQ(clamped.speedFaktor, c.expectedSpeed);
+    }
 }
 
 TEST_F(GameBgTest, DecorationIsPlacedByWindowFractionsAndOffsets) {

@@ -1,6 +1,9 @@
 // Track blocks: placement from a record, tiles, shear, labels, heights, swipes and tint.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
+#include "engine/render/TextureAtlas.h"
+
 #include <glm/vec4.hpp>
 #include <glm/mat4x4.hpp>
 
@@ -165,6 +168,25 @@ TEST_F(GameBlockTest, TilesRepeatOverTheBlockAndScaleToTheTrackTile) {
     EXPECT_EQ(middleLeft->getWrapT(), engine::TextureWrap::Repeat);
     EXPECT_FLOAT_EQ(middleLeft->getContentSize().height, 19 * 480.0f);
     EXPECT_FLOAT_EQ(middleLeft->getPositionX(), -3 * 480.0f);
+}
+
+TEST_F(GameBlockTest, TilesOfAnotherSizeThanTheFirstAreNamedOnceForTheirWorld) {
+    writeTiles(480);
+    {
+        engine::LogCapture log;
+        makeBlock(0, 0, 6);
+        EXPECT_FALSE(log.contains("Tiles of")) << "one size: nothing to say";
+    }
+    engine::TextureAtlas::removeAll();
+    writePng("graphics/worlds-tiles/forest/tl.png", 400, 400);
+    writePng("graphics/worlds-tiles/forest/tc.png", 480, 240);
+    engine::LogCapture log;
+    makeBlock(0, 0, 6);
+    makeBlock(6, 0, 3);
+    ASSERT_EQ(log.count("Tiles of graphics/worlds-tiles/forest: tc.png is 480x240, tl.png is 400x400, not the "
+                        "480x480 of the first tile"),
+              1);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(GameBlockTest, MissingTileImagesLeaveGeometryAndLabels) {

@@ -3,7 +3,9 @@
 // the track, and the collision drawing that --debug-collisions turns on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/app/LaunchOptions.h"
 #include "engine/core/Ref.h"
@@ -81,6 +83,22 @@ TEST_F(GameObjectsTest, ObstaclesAndPickupsArePlacedOnTheirBlock) {
     EXPECT_EQ(rock->getParent(), game->getObjectLayer());
     EXPECT_EQ(rock->getCollisions().at(0)->center, rock->getPosition() + engine::Vec2(0, 50))
         << "shapes are placed from the start";
+}
+
+// A swipe raises a block past the obstacle standing on it (the obstacle stays where it
+// was): the block's dirt must hide it, so objects are drawn before the blocks.
+TEST_F(GameObjectsTest, ObjectsAreDrawnBeforeTheBlocksSoARaisedBlockHidesWhatItPassed) {
+    writeLevel(1, {BlockSpec(6).object("obstacle", "rock", 0.5f, 0.0f)});
+    Game* game = startGame();
+    ASSERT_NE(game, nullptr);
+    stepFrames(1);
+    const GameBlock* block = blockWithSequence(game, 2);
+    ASSERT_NE(block, nullptr);
+    const engine::Node* track = block->getParent()->getParent();
+    ASSERT_EQ(track, game->getObjectLayer()->getParent());
+    const std::vector<engine::Node*>& drawOrder = track->getChildren();
+    const auto at = [&](const engine::Node* node) { return std::find(drawOrder.begin(), drawOrder.end(), node); };
+    EXPECT_LT(at(game->getObjectLayer()), at(block->getParent()));
 }
 
 TEST_F(GameObjectsTest, ObjectsMoveWithTheTrackAndGoOnceBehindTheOutputLimit) {

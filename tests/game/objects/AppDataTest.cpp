@@ -3,10 +3,16 @@
 // being created and loaded on first use.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 #include "game/objects/AppData.h"
 #include "game/level/ScopedResourceRoot.h"
+#include "support/ReadFile.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -69,15 +75,33 @@ TEST(AppDataCatalogue, RunnerElementsCheckTheirOwnContainers) {
     EXPECT_EQ(log.count("settings/runners.xml: element "), 2);
 }
 
-TEST(AppDataCatalogue, UnreadableFilesGiveAnEmptyListAndOneLine) {
-    testing_support::ScopedResourceRoot root(PEBBLE_TEST_DATA_DIR "/objects/broken");
-    engine::LogCapture log;
-    EXPECT_TRUE(AppData::readSettingsList("settings/missing.xml").empty());
-    EXPECT_TRUE(AppData::readSettingsList("settings/map-root.xml").empty());
-    EXPECT_TRUE(AppData::readSettingsList("settings/not-xml.xml").empty());
-    EXPECT_EQ(log.count("settings/missing.xml: missing"), 1);
-    EXPECT_EQ(log.count("settings/map-root.xml: the root is not a list"), 1);
-    EXPECT_EQ(log.count("settings/not-xml.xml: the root is not a list"), 1);
+TEST(AppDataCatalogue, UnreadableFilesGiveAnEmptyListAndOneLineSayingWhatTheyAre) {
+    engine::test::TempDir dir;
+    const std::string broken = PEBBLE_TEST_DATA_DIR "/objects/broken/settings/";
+    dir.write("settings/map-root.xml", engine::test::readFile(broken + "map-root.xml"));
+    dir.write("settings/not-xml.xml", engine::test::readFile(broken + "not-xml.xml"));
+    dir.write("settings/empty.xml", "");
+    dir.write("settings/blank.xml", " \n\t\n");
+    std::filesystem::create_directories(dir.path() / "settings/folder.xml");
+    ASSERT_EQ(mkfifo((dir.path() / "settings/fifo.xml").c_str(), 0600), 0);
+    testing_support::ScopedResourceRoot root(dir.str());
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    for (const Case& c : {Case{"settings/missing.xml", "settings/missing.xml: missing"},
+                          Case{"settings/empty.xml", "settings/empty.xml is empty"},
+                          Case{"settings/blank.xml", "settings/blank.xml is empty"},
+                          Case{"settings/folder.xml", "settings/folder.xml is a directory"},
+                          Case{"settings/fifo.xml", "settings/fifo.xml is a FIFO"},
+                          Case{"settings/map-root.xml", "settings/map-root.xml: the root is not a list"},
+                          Case{"settings/not-xml.xml", "settings/not-xml.xml: not a property list"}}) {
+        SCOPED_TRACE(c.file);
+        engine::LogCapture log;
+        EXPECT_TRUE(AppData::readSettingsList(c.file).empty());
+        EXPECT_EQ(log.count(c.file), 1);
+        EXPECT_EQ(log.count(c.line), 1) << (log.lines().empty() ? "" : log.lines()[0].message);
+    }
 }
 
 TEST(AppDataSingleton, CreatedOnFirstUseWithTheSettingsLoaded) {
@@ -110,9 +134,14 @@ TEST(AppDataLookup, AnUnknownIdAddsADefaultRecord) {
             rock.name = "changed";
             const bool copies = data->getObstacleParameters("boulder").name.empty() &&
                                 data->getObstacleParameters("rock").name == "rock" &&
-                                data->getRunnerParameters("nobody").collisions.empty() &&
                                 data->getPickupParameters("coin").collisions.size() == 1;
-            std::exit(defaults && copies ? 0 : 1);
+            // A definition the file lacks is named once, however often it is asked for.
+            engine::LogCapture log;
+            const bool named = data->getRunnerParameters("indi").collisions.empty() &&
+                               data->getRunnerParameters("indi").collisions.empty() &&
+                               log.count("settings/runners.xml: no runner \"indi\"") == 1 &&
+                               log.lines().size() == 1;
+            std::exit(defaults && copies && named ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -103,6 +103,20 @@ TEST_F(ObstacleAndPickupTest, WithoutTheParticleFileTheEffectStillEndsAfterHalfA
     EXPECT_EQ(coin->getState(), ObjectState::Finished);
 }
 
+// The effect runs on the parts, which the action manager keeps alive, and ends in a call
+// on the pickup: one let go mid-effect without cleanup ends its effect with it, so that
+// no call reaches a pickup that is gone (the sanitizers would see it).
+TEST_F(ObstacleAndPickupTest, APickupLetGoMidEffectWithoutCleanupIsNotCalledBack) {
+    engine::Ref<GamePickup> coin(GamePickup::createGamePickup("test-coin"));
+    coin->isPickedUp();
+    engine::Ref<engine::Node> parts(coin->getTextureContainer());
+    ASSERT_TRUE(parts);
+    stepFrames(5);
+    coin.reset();
+    EXPECT_EQ(parts->getNumberOfRunningActions(), 0u);
+    stepFrames(frames(0.5f));
+}
+
 TEST_F(ObstacleAndPickupTest, CollectedPickupStillFinishesAtTheOutputLimit) {
     engine::Ref<GamePickup> coin(GamePickup::createGamePickup("test-coin"));
     coin->setPosition(-2800.0f, 500.0f);

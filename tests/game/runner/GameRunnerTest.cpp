@@ -200,6 +200,24 @@ TEST_F(GameRunnerTest, TheRunStandsItsRunnerOnTheActiveBlockAndTheTrackBringsItT
     EXPECT_EQ(game->getGameState(), Game::kStateRunning);
 }
 
+// A block turns the world 30 degrees clockwise: the runner turns 30 degrees the other way
+// in the world, so that on screen it keeps standing upright. (With the sign of the
+// world's angle flipped it would lean 60 degrees instead.)
+TEST_F(GameRunnerTest, WhenTheWorldTurnsTheRunnerTurnsTheOtherWayAndStaysUpright) {
+    writeLevel(1, {BlockSpec(60).env("<key>angle</key><real>30</real><key>angleTime</key><real>0.5</real>")});
+    Game* game = startGame();
+    ASSERT_NE(game, nullptr);
+    GameRunner* runner = game->getRunner();
+    ASSERT_NE(runner, nullptr);
+    const engine::Node* world = game->getTrackNode()->getParent();
+    stepFrames(300);  // the block is active, the turn is over, the tilt has settled
+    ASSERT_FLOAT_EQ(world->getRotation(), 30.0f);
+    EXPECT_NEAR(runner->getRotation(), -30.0f, 0.01f);
+    // Radians counter-clockwise: 30 degrees against the clockwise world.
+    EXPECT_NEAR(runner->getTargetAngle(), 30.0f * static_cast<float>(kPi) / 180.0f, 1e-5f);
+    EXPECT_EQ(game->getGameState(), Game::kStateRunning);
+}
+
 TEST_F(GameRunnerTest, AtGameOverTheRunnerFallsOnceAndThenNothingChanges) {
     runner_testing::copyCharacterFiles(resourceRoot);
     // The third block stands a row higher: the run ends when it reaches the runner.

@@ -1,6 +1,9 @@
 // The round and the world button: plates, labels, the world button's geometry, colours,
-// the pressed look and taps through a menu.
+// a finger resting on a button (no look of its own) and taps through a menu.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Menu.h"
@@ -90,7 +93,51 @@ TEST_F(ButtonsTest, WorldButtonNeedsItsPlate) {
     EXPECT_EQ(WorldButton::createWorldButton(nullptr), nullptr);
 }
 
-TEST_F(ButtonsTest, ATapRunsTheCallbackAndAFingerOnTheButtonShowsItPressed) {
+// What a button and each of its children show: a finger on the button must change none of it.
+struct Look {
+    engine::Vec2 position;
+    float scaleX, scaleY;
+    engine::Color3B color;
+    bool operator==(const Look&) const = default;
+};
+
+std::vector<Look> lookOf(const engine::MenuItem& button) {
+    std::vector<Look> look{{button.getPosition(), button.getScaleX(), button.getScaleY(), button.getColor()}};
+    for (const engine::Node* child : button.getChildren())
+        look.push_back({child->getPosition(), child->getScaleX(), child->getScaleY(), child->getColor()});
+    return look;
+}
+
+TEST_F(ButtonsTest, AFingerOnEitherButtonLeavesItsLookAsItWas) {
+    loadInterfaceSheets({440, 150}, {600, 150});
+    RoundButton* round = RoundButton::createRoundButton(nullptr);
+    WorldButton* world = WorldButton::createWorldButton(nullptr);
+    ASSERT_NE(round, nullptr);
+    ASSERT_NE(world, nullptr);
+    round->setBtnColor({255, 255, 0});
+    for (engine::MenuItem* button : {static_cast<engine::MenuItem*>(round), static_cast<engine::MenuItem*>(world)}) {
+        SCOPED_TRACE(std::string(button->getTypeName()));
+        scene->removeAllChildren();
+        engine::Menu* menu = engine::Menu::create();
+        menu->addChild(button);
+        scene->addChild(menu);
+        const std::vector<Look> before = lookOf(*button);
+        ASSERT_GE(before.size(), 3u);
+        engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
+        dispatcher.queueTouch(engine::EventTouch::EventCode::Began, 7, engine::Vec2(960, 540));
+        dispatcher.dispatchQueued();
+        EXPECT_TRUE(button->isSelected());
+        EXPECT_EQ(lookOf(*button), before);
+        dispatcher.queueTouch(engine::EventTouch::EventCode::Moved, 7, engine::Vec2(1900, 540));
+        dispatcher.dispatchQueued();
+        EXPECT_FALSE(button->isSelected());
+        EXPECT_EQ(lookOf(*button), before);
+        dispatcher.queueTouch(engine::EventTouch::EventCode::Ended, 7, engine::Vec2(1900, 540));
+        dispatcher.dispatchQueued();
+    }
+}
+
+TEST_F(ButtonsTest, ATapInsideThePlateRunsTheCallbackOnce) {
     loadInterfaceSheets({440, 150});
     int taps = 0;
     engine::Node* tappedBy = nullptr;
@@ -100,38 +147,20 @@ TEST_F(ButtonsTest, ATapRunsTheCallbackAndAFingerOnTheButtonShowsItPressed) {
     });
     ASSERT_NE(button, nullptr);
     button->setScale(0.5f);
-    button->setBtnColor({255, 255, 0});
     engine::Menu* menu = engine::Menu::create();
     menu->addChild(button);
     scene->addChild(menu);
     const engine::Vec2 centre(960, 540);
 
-    engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
-    dispatcher.queueTouch(engine::EventTouch::EventCode::Began, 7, centre);
-    dispatcher.dispatchQueued();
-    EXPECT_TRUE(button->isSelected());
-    // The plate and label sink about the middle; the touch area stays as it was.
-    EXPECT_FLOAT_EQ(button->getBackground()->getScaleX(), 0.94f);
-    EXPECT_FLOAT_EQ(button->getBackground()->getPositionX(), 220.0f * 0.06f);
-    EXPECT_EQ(button->getScaleX(), 0.5f);
-    EXPECT_EQ(button->getBackground()->getColor(), engine::Color3B(191, 191, 0));
-    dispatcher.queueTouch(engine::EventTouch::EventCode::Ended, 7, centre);
-    dispatcher.dispatchQueued();
+    tap(centre, centre);
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(tappedBy, button);
-    EXPECT_EQ(button->getBackground()->getScaleX(), 1.0f);
-    EXPECT_EQ(button->getBackground()->getPosition(), engine::Vec2(0, 0));
-    EXPECT_EQ(button->getLabel()->getPosition(), engine::Vec2(220, 85));
-    EXPECT_EQ(button->getBackground()->getColor(), engine::Color3B(255, 255, 0));
-
-    // A tap near the edge counts: pressing does not shrink the touch area.
+    // A tap near the edge counts.
     tap(centre + engine::Vec2(108, 36), centre + engine::Vec2(108, 36));
     EXPECT_EQ(taps, 2);
-
-    // A finger that slides off before lifting is no tap, and the button springs back.
+    // A finger that slides off before lifting is no tap.
     tap(centre, centre + engine::Vec2(400, 0));
     EXPECT_EQ(taps, 2);
-    EXPECT_EQ(button->getBackground()->getScaleX(), 1.0f);
     // Outside the plate (440 × 150 at half size) nothing happens.
     tap(centre + engine::Vec2(0, 60), centre + engine::Vec2(0, 60));
     EXPECT_EQ(taps, 2);
