@@ -148,8 +148,8 @@ TEST(InputScript, BadLinesNameTheirLineAndWhatWasExpected) {
         {"1 touch move 0 5 -1e39", "1: expected design coordinates"},
         {"1 swipe up 1e39", "1: expected a swipe time in milliseconds"},
         // Control characters are shown escaped, never sent to the terminal.
-        {"1 \x1b]0;owned\x07 2", "1: expected tap, swipe, touch, key, dt, background, foreground, screenshot, "
-                                  "dump-tree or quit, got '\\x1b]0;owned\\x07'"},
+        {"1 \x1b]0;owned\x07 2", "1: expected tap, swipe, touch, key, dt, background, foreground, resize, "
+                                  "screenshot, dump-tree or quit, got '\\x1b]0;owned\\x07'"},
         {"\x1b[2J quit", "1: expected a frame number (1 or more), got '\\x1b[2J'"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF" "1 quit", "1: expected a frame number"},  // one mark, not two
         {"1 swipe", "1: expected 'FRAME swipe up|down|left|right [MS]'"},
