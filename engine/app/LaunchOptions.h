@@ -1,7 +1,8 @@
 // LaunchOptions: how the host asks the game to start: straight into a run or through the
-// splash, with or without the built-in player and collision drawing, and the random seed
-// it used. The host fills the record before the game launches; the game reads it and
-// decides what each option means. It carries no behaviour of its own.
+// splash, with or without the built-in player and collision drawing, the random seed it
+// used and sound volumes for one run. The host fills the record before the game
+// launches; the game reads it and decides what each option means. It carries no
+// behaviour of its own.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ struct LaunchOptions {
     bool autoplay = false;  // the built-in player swipes and taps
     bool debugCollisions = false;  // the game draws its placed collision shapes
     uint64_t seed = 1;      // the seed of engine::random() (the generator's own default)
+    // Volumes (0..1) for this run only, over the ones the player chose and the game keeps.
+    std::optional<float> musicVolume;
+    std::optional<float> soundVolume;
 
     // The record of this process (defaults until the host fills it).
     static LaunchOptions& current();

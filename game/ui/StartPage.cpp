@@ -8,6 +8,7 @@
 #include "game/app/AppLanguage.h"
 #include "game/app/AppScene.h"
 #include "game/level/Game.h"
+#include "game/sound/GameSound.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void StartPage::setup() {
 
     sizeDidChange();
     scheduleUpdate();
+    GameSound::playMusic(GameSound::Music::StartPage);
 }
 
 void StartPage::update(float /*dt*/) {
@@ -98,6 +100,7 @@ void StartPage::update(float /*dt*/) {
 
 void StartPage::btnPress(engine::Node* sender) {
     if (sender == nullptr) return;
+    GameSound::play(GameSound::Effect::ButtonTap);
     switch (sender->getTag()) {
     case kTagPlay:
         requestStartGame();
