@@ -359,12 +359,11 @@ void OpenAlAudio::setMuted(bool muted) {
 }
 
 bool OpenAlAudio::renderFrames(int16_t* out, int frames) {
+    if (!loopback || context == nullptr || frames < 0) return false;
 #ifdef __EMSCRIPTEN__
     (void)out;
-    (void)frames;
     return false;
 #else
-    if (!loopback || context == nullptr || frames < 0) return false;
     if (frames == 0) return true;
     mixed.resize(std::max(mixed.size(), static_cast<std::size_t>(frames) * 2));
     renderSamples(asDevice(device), mixed.data(), frames);

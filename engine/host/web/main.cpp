@@ -27,10 +27,11 @@ int start(int argc, char** argv) {
     }
     const engine::host::HostOptions& options = parsed.options;
     if (options.help || options.log || options.script || options.stats || options.resources || options.writable ||
-        !options.screenshots.empty() || !options.dumpTrees.empty()) {
+        !options.screenshots.empty() || !options.dumpTrees.empty() || options.audioOut) {
         std::fprintf(stderr,
                      "pebble-hoppers: the page takes start, autoplay, seed, dpi, debug-collisions, frames, "
-                     "headless (a fixed step), dt and size; the others are for the desktop program\n");
+                     "headless (a fixed step), dt, size, music-volume and sound-volume; the others are for the "
+                     "desktop program\n");
         return engine::host::kUsageExitCode;
     }
     return engine::host::startWebHost(options, pebbleHoppersMain);

@@ -38,6 +38,9 @@ protected:
         files.setResourceRoot(PEBBLE_RESOURCE_DIR);
         std::string reason;
         audio = engine::OpenAlAudio::openLoopback(kRate, &reason);
+#ifdef __EMSCRIPTEN__
+        if (!audio) GTEST_SKIP() << reason;
+#endif
         ASSERT_TRUE(audio) << reason;
     }
     void TearDown() override {
@@ -140,6 +143,9 @@ TEST_F(OpenAlAudioTest, PauseAllSilencesEverythingUntilResumeAll) {
 // A sound that cannot be used logs one line naming its file, once, and plays nothing;
 // the others play on.
 TEST(OpenAlAudioFiles, BrokenSoundFilesLogOnceAndStaySilent) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the web page's OpenAL has no loopback device";
+#endif
     engine::test::TempDir root;
     const std::string good = engine::test::readFile(std::filesystem::path(PEBBLE_RESOURCE_DIR) / kCoin);
     ASSERT_GT(good.size(), 1000u);
