@@ -8,6 +8,28 @@ namespace engine {
 
 namespace {
 constexpr int kChunkFrames = 4096;
+constexpr std::size_t kPageHeaderBytes = 27;
+constexpr uint8_t kEndOfStreamFlag = 0x04;
+
+// Walks the Ogg pages: a file whose pages stop inside one, or whose last page does not
+// end the stream, was cut short. The decoder alone would play what it could read, and a
+// loop cut short loops with a jump.
+bool endsItsStream(const uint8_t* data, std::size_t size) {
+    std::size_t at = 0;
+    uint8_t lastFlags = 0;
+    while (at + kPageHeaderBytes <= size && data[at] == 'O' && data[at + 1] == 'g' && data[at + 2] == 'g' &&
+           data[at + 3] == 'S') {
+        const std::size_t segments = data[at + 26];
+        if (at + kPageHeaderBytes + segments > size) return false;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += data[at + kPageHeaderBytes + i];
+        const std::size_t end = at + kPageHeaderBytes + segments + body;
+        if (end > size) return false;
+        lastFlags = data[at + 5];
+        at = end;
+    }
+    return (lastFlags & kEndOfStreamFlag) != 0;
+}
 }  // namespace
 
 DecodedSound decodeOggVorbis(const uint8_t* data, std::size_t size) {
@@ -27,6 +49,11 @@ DecodedSound decodeOggVorbis(const uint8_t* data, std::size_t size) {
         stb_vorbis_close(vorbis);
         sound.problem = "has " + std::to_string(info.channels) + " channels at " + std::to_string(info.sample_rate) +
                         " Hz; sounds are mono or stereo at 8 to 192 kHz";
+        return sound;
+    }
+    if (!endsItsStream(data, size)) {
+        stb_vorbis_close(vorbis);
+        sound.problem = "is cut short (its last Ogg page is missing)";
         return sound;
     }
     sound.channels = info.channels;

@@ -1,6 +1,7 @@
 // Decodes a whole Ogg Vorbis file into 16-bit samples when a sound is loaded, so that
-// nothing is decoded while it plays. A file that is not Ogg Vorbis, is cut short before
-// its first audio or would decode to more than kMaxDecodedSamples gives a problem instead.
+// nothing is decoded while it plays. A file that is not Ogg Vorbis, is cut short (its
+// pages end before the one that ends the stream) or would decode to more than
+// kMaxDecodedSamples gives a problem instead.
 #pragma once
 
 #include <cstddef>

@@ -10,7 +10,7 @@ inline constexpr const char* kEffectsVolumeKey = "soundEffectsVolume";
 inline constexpr const char* kMusicVolumeKey = "soundMusicVolume";
 inline constexpr const char* kMutedKey = "soundMuted";
 inline constexpr float kDefaultEffectsVolume = 1.0f;
-inline constexpr float kDefaultMusicVolume = 0.7f;
+inline constexpr float kDefaultMusicVolume = 0.8f;
 
 // Hands the kept settings (and the host's one-run volumes) to the audio engine.
 void apply();

@@ -157,6 +157,9 @@ TEST(OpenAlAudioFiles, BrokenSoundFilesLogOnceAndStaySilent) {
     write("sounds/text.ogg", "this is no Ogg file\n");
     write("sounds/empty.ogg", "");
     write("sounds/headers-only.ogg", good.substr(0, 120));
+    const std::string loop = engine::test::readFile(std::filesystem::path(PEBBLE_RESOURCE_DIR) / kStartLoop);
+    write("sounds/half.ogg", loop.substr(0, loop.size() / 2));
+    write("sounds/last-page-lost.ogg", good.substr(0, good.rfind("OggS")));
     write("sounds/huge.ogg", std::string(engine::OpenAlAudio::kMaxSoundFileBytes + 1, 'O'));
     ASSERT_EQ(mkfifo((root.path() / "sounds/fifo.ogg").c_str(), 0600), 0);
     engine::FileUtils::getInstance().setSearchPaths({});
@@ -174,6 +177,8 @@ TEST(OpenAlAudioFiles, BrokenSoundFilesLogOnceAndStaySilent) {
         {"sounds/text.ogg", "is not an Ogg Vorbis file"},
         {"sounds/empty.ogg", "is empty"},
         {"sounds/headers-only.ogg", ""},
+        {"sounds/half.ogg", "is cut short"},
+        {"sounds/last-page-lost.ogg", "is cut short"},
         {"sounds/huge.ogg", "is larger than 8 MiB"},
         {"sounds/fifo.ogg", ""},  // not a regular file: the file lookup passes it by
     };
@@ -190,7 +195,7 @@ TEST(OpenAlAudioFiles, BrokenSoundFilesLogOnceAndStaySilent) {
     engine::FileUtils::getInstance().setResourceRoot(".");
 }
 
-// A stream that goes on past the limit is stopped there, without decoding it all.
+// The shipped sounds decode within the levels the game expects, and the loops join up.
 TEST(OggVorbisDecoder, EveryShippedSoundDecodesAndLoopsHaveNoSeam) {
     int decoded = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PEBBLE_RESOURCE_DIR) / "sounds")) {
