@@ -126,11 +126,11 @@ void renderNote(const Note& note, const Recipe& recipe, std::vector<double>& mix
         const double progress = note.duration > 0.0 ? std::min(t / note.duration, 1.0) : 1.0;
         double cents = in.glide * 100.0 * progress;
         if (in.vibratoDepth > 0.0) cents += in.vibratoDepth * std::sin(2.0 * kPi * in.vibratoRate * t);
-        const double frequency = note.frequency * std::pow(2.0, cents / 1200.0);
+        const double frequency = cents == 0.0 ? note.frequency : note.frequency * std::pow(2.0, cents / 1200.0);
         double value = main.next(frequency, rate);
         if (in.detune != 0.0) value = 0.5 * (value + second.next(frequency * detuneRatio, rate));
         if (in.filter != FilterKind::None) {
-            const double cutoff = in.cutoff * std::pow(cutoffEnd / in.cutoff, progress);
+            const double cutoff = cutoffEnd == in.cutoff ? in.cutoff : in.cutoff * std::pow(cutoffEnd / in.cutoff, progress);
             value = filter.next(value, in.filter, cutoff, in.resonance, rate);
         }
         mix[static_cast<std::size_t>(at)] += value * envelope(in, t, note.duration) * in.gain * note.gain;
