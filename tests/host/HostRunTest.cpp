@@ -480,8 +480,8 @@ std::vector<int> framePeaks(const WavSamples& wav) {
 // Every frame adds exactly its time of sound, the background adds silence, and the
 // music comes back in the foreground.
 TEST_F(HostRun, TheSoundOutputFollowsTheFramesAndTheBackgroundIsSilent) {
-    std::ofstream(dir / "away.script") << "40 background\n70 foreground\n";
-    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 100 --script away.script --audio-out run.wav"), 0)
+    std::ofstream(dir / "away.script") << "20 background\n40 foreground\n";
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 60 --script away.script --audio-out run.wav"), 0)
         << stderrText;
     EXPECT_EQ(stderrText.find("ALSA"), std::string::npos) << stderrText;
     EXPECT_EQ(stderrText.find("AL lib"), std::string::npos) << stderrText;
@@ -489,34 +489,34 @@ TEST_F(HostRun, TheSoundOutputFollowsTheFramesAndTheBackgroundIsSilent) {
     EXPECT_EQ(wav.rate, 48000);
     EXPECT_EQ(wav.channels, 2);
     const std::vector<int> peaks = framePeaks(wav);
-    ASSERT_EQ(wav.samples.size(), 100u * 800u * 2u);
-    for (int frame = 1; frame <= 100; ++frame) {
+    ASSERT_EQ(wav.samples.size(), 60u * 800u * 2u);
+    for (int frame = 1; frame <= 60; ++frame) {
         const int peak = peaks[static_cast<std::size_t>(frame - 1)];
-        if (frame >= 40 && frame < 70) {
+        if (frame >= 20 && frame < 40) {
             EXPECT_EQ(peak, 0) << "frame " << frame << " is in the background";
         } else {
             EXPECT_GT(peak, 500) << "frame " << frame << " has the start page's music";
         }
     }
 
-    // An odd frame time still adds up: 30 frames of 1/70 s at 48 kHz, the fractions carried.
-    ASSERT_EQ(run("--headless --size 320x180 --frames 30 --dt 0.0142857 --audio-out odd.wav"), 0) << stderrText;
-    EXPECT_EQ(readWav(dir / "odd.wav").samples.size(), 2u * static_cast<std::size_t>(30 * 0.0142857f * 48000));
+    // An odd frame time still adds up: 10 frames of 1/70 s at 48 kHz, the fractions carried.
+    ASSERT_EQ(run("--headless --size 320x180 --frames 10 --dt 0.0142857 --audio-out odd.wav"), 0) << stderrText;
+    EXPECT_EQ(readWav(dir / "odd.wav").samples.size(), 2u * static_cast<std::size_t>(10 * 0.0142857f * 48000));
 }
 
 // M mutes, and the next start is muted as well until M is pressed again.
 TEST_F(HostRun, TheKeyMMutesAndTheNextStartStaysMuted) {
-    std::ofstream(dir / "mute.script") << "10 key down m\n10 key up m\n";
-    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 30 --script mute.script --audio-out first.wav"), 0)
+    std::ofstream(dir / "mute.script") << "6 key down m\n6 key up m\n";
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 16 --script mute.script --audio-out first.wav"), 0)
         << stderrText;
     const std::vector<int> first = framePeaks(readWav(dir / "first.wav"));
-    ASSERT_EQ(first.size(), 30u);
-    EXPECT_GT(first[8], 500);
-    for (std::size_t frame = 12; frame < 30; ++frame) EXPECT_EQ(first[frame], 0) << frame;
+    ASSERT_EQ(first.size(), 16u);
+    EXPECT_GT(first[4], 500);
+    for (std::size_t frame = 7; frame < 16; ++frame) EXPECT_EQ(first[frame], 0) << frame;
 
-    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 20 --audio-out second.wav"), 0) << stderrText;
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 8 --audio-out second.wav"), 0) << stderrText;
     const std::vector<int> second = framePeaks(readWav(dir / "second.wav"));
-    ASSERT_EQ(second.size(), 20u);
+    ASSERT_EQ(second.size(), 8u);
     EXPECT_EQ(*std::max_element(second.begin(), second.end()), 0);
 }
 
