@@ -222,4 +222,30 @@ TEST(OggVorbisDecoder, EveryShippedSoundDecodesAndLoopsHaveNoSeam) {
     EXPECT_GE(decoded, 9);
 }
 
+// Files the fuzzer made from the tap sound that once broke the decoder (a write past its
+// memory, a null list freed, an overflow): now each is refused or decodes to samples.
+TEST(OggVorbisDecoder, HostileFilesAreRefusedOrDecodeSafely) {
+    const struct {
+        const char* file;
+        const char* problem;  // nullptr: decodes
+    } cases[] = {
+        {"comment-count-too-large.ogg", "has a broken comment header"},
+        {"vendor-length-past-the-packet.ogg", "has a broken comment header"},
+        {"vendor-length-negative.ogg", "has a broken comment header"},
+        {"wild-samples.ogg", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = engine::test::readFile(std::filesystem::path(PEBBLE_TEST_DATA_DIR) / "sounds" / c.file);
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        const engine::DecodedSound sound =
+            engine::decodeOggVorbis(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (c.problem) {
+            EXPECT_EQ(sound.problem, c.problem) << c.file;
+            EXPECT_TRUE(sound.samples.empty()) << c.file;
+        } else {
+            EXPECT_TRUE(sound.ok()) << c.file << ": " << sound.problem;
+        }
+    }
+}
+
 }  // namespace
