@@ -6,7 +6,8 @@
 #       assets/sheets/<group>/<sheet>/<frame>.svg -> graphics/<d>/<group>/<sheet>.plist (+ .png)
 #     with frame names "<frame>.png"; the sheets that a file assets/sheets/<group>/<name>.texture
 #     lists (one sheet name a line) share one texture graphics/<d>/<group>/<name>.png;
-#   - the 3D character built from assets/character/ (cmake/AssetsCharacter.cmake).
+#   - the 3D character built from assets/character/ (cmake/AssetsCharacter.cmake);
+#   - the sounds synthesised from assets/sounds/ (cmake/AssetsSounds.cmake).
 # Density d = 3.0 is the SVG's own size, 2.0 two thirds of it, 1.0 one third (rounded).
 # assets/README.md describes the conventions. Nothing generated goes into the source tree.
 
@@ -165,6 +166,7 @@ foreach(sheet ${pebble_sheets})
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/AssetsCharacter.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/AssetsSounds.cmake)
 
 add_custom_target(pebble-resources ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Resources -DDEST=${PEBBLE_RESOURCE_DIR}

@@ -1,5 +1,8 @@
 #include "engine/app/AudioEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -7,6 +10,9 @@ struct AudioState {
     std::unique_ptr<AudioBackend> backend;
     std::vector<std::string> callLog;
     bool recording = false;
+    float effectsVolume = 1.0f;
+    float musicVolume = 1.0f;
+    bool muted = false;
 
     void record(const char* call) {
         if (recording) callLog.emplace_back(call);
@@ -19,6 +25,8 @@ AudioState& state() {
     static auto* s = new AudioState();
     return *s;
 }
+
+float clampVolume(float volume) { return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f; }
 }  // namespace
 
 void AudioEngine::pauseAll() {
@@ -42,7 +50,69 @@ void AudioEngine::end() {
     }
 }
 
-void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) { state().backend = std::move(backend); }
+void AudioEngine::preload(std::string_view name) {
+    if (AudioBackend* backend = state().backend.get()) backend->preload(name);
+}
+
+unsigned AudioEngine::playEffect(std::string_view name, float gain) {
+    AudioBackend* backend = state().backend.get();
+    return backend ? backend->playEffect(name, clampVolume(gain)) : 0;
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+    if (AudioBackend* backend = state().backend.get()) backend->stopEffect(id);
+}
+
+void AudioEngine::playMusic(std::string_view name) {
+    if (AudioBackend* backend = state().backend.get()) backend->playMusic(name);
+}
+
+void AudioEngine::stopMusic() {
+    if (AudioBackend* backend = state().backend.get()) backend->stopMusic();
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    AudioState& s = state();
+    s.effectsVolume = clampVolume(volume);
+    if (s.backend) s.backend->setEffectsVolume(s.effectsVolume);
+}
+
+float AudioEngine::getEffectsVolume() { return state().effectsVolume; }
+
+void AudioEngine::setMusicVolume(float volume) {
+    AudioState& s = state();
+    s.musicVolume = clampVolume(volume);
+    if (s.backend) s.backend->setMusicVolume(s.musicVolume);
+}
+
+float AudioEngine::getMusicVolume() { return state().musicVolume; }
+
+void AudioEngine::setMuted(bool muted) {
+    AudioState& s = state();
+    s.muted = muted;
+    if (s.backend) s.backend->setMuted(muted);
+}
+
+bool AudioEngine::isMuted() { return state().muted; }
+
+void AudioEngine::update(float dt) {
+    if (AudioBackend* backend = state().backend.get()) backend->update(dt);
+}
+
+bool AudioEngine::renderFrames(int16_t* out, int frames) {
+    AudioBackend* backend = state().backend.get();
+    return backend && backend->renderFrames(out, frames);
+}
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    AudioState& s = state();
+    s.backend = std::move(backend);
+    if (s.backend) {
+        s.backend->setEffectsVolume(s.effectsVolume);
+        s.backend->setMusicVolume(s.musicVolume);
+        s.backend->setMuted(s.muted);
+    }
+}
 
 bool AudioEngine::hasBackend() { return state().backend != nullptr; }
 

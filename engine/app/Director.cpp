@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/app/AudioEngine.h"
 #include "engine/app/GLView.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Ref.h"
@@ -81,6 +82,8 @@ void Director::stepFrame(float dt) {
     getEventDispatcher().dispatchQueued();
     ActionManager::getInstance().update(dt);
     Scheduler::getInstance().update(dt);
+    // The music's fades move with the frames, after the frame's updates chose the music.
+    AudioEngine::update(dt);
     if (renderer && runningScene) {
         const Size frame = view ? view->getFrameSize() : kDefaultFrame;
         // Drawn where input is read: the view's viewport (ShowAll borders stay clear).

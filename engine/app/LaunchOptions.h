@@ -1,8 +1,9 @@
 // LaunchOptions: how the host asks the game to start: straight into a run or through the
 // splash, with or without the built-in player and collision drawing, at which level or
-// with which level file, and the random seed it used. The host fills the record before
-// the game launches; the game reads it and decides what each option means, and may leave
-// a check of the level options for the host to call. It carries no behaviour of its own.
+// with which level file, the random seed it used and sound volumes for one run. The host
+// fills the record before the game launches; the game reads it and decides what each
+// option means, and may leave a check of the level options for the host to call. It
+// carries no behaviour of its own.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,9 @@ struct LaunchOptions {
     // The game's test of `level` and `levelFile` against its data, set at the library
     // entry: what is wrong with them, or "" (the host refuses to start on a problem).
     std::function<std::string(const LaunchOptions&)> checkLevels;
+    // Volumes (0..1) for this run only, over the ones the player chose and the game keeps.
+    std::optional<float> musicVolume;
+    std::optional<float> soundVolume;
 
     // The record of this process (defaults until the host fills it).
     static LaunchOptions& current();

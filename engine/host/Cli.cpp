@@ -31,6 +31,12 @@ std::optional<FileAtFrame> parseFileAtFrame(std::string_view text) {
     return FileAtFrame{std::string(text.substr(0, at)), *frame};
 }
 
+std::optional<float> parseVolume(std::string_view text) {
+    const auto volume = parseFinite(text);
+    if (!volume || *volume < 0.0 || *volume > 1.0) return std::nullopt;
+    return static_cast<float>(*volume);
+}
+
 std::string quoted(std::string_view text) {
     std::string out(1, '\'');
     out.append(text);
@@ -124,6 +130,21 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
                               o.levelFile = std::string(v);
                               return !v.empty();
                           }}},
+        {"--audio-out", {"a WAV file to write the mixed sound in (with --headless)",
+                         [](HostOptions& o, std::string_view v) {
+                             o.audioOut = std::string(v);
+                             return !v.empty();
+                         }}},
+        {"--music-volume", {"a volume from 0 to 1 (e.g. 0.5)",
+                            [](HostOptions& o, std::string_view v) {
+                                o.musicVolume = parseVolume(v);
+                                return o.musicVolume.has_value();
+                            }}},
+        {"--sound-volume", {"a volume from 0 to 1 (e.g. 0.5)",
+                            [](HostOptions& o, std::string_view v) {
+                                o.soundVolume = parseVolume(v);
+                                return o.soundVolume.has_value();
+                            }}},
         {"--screenshot", {"FILE@FRAME with FRAME 1 or more (e.g. shot.png@60)",
                           [](HostOptions& o, std::string_view v) {
                               const auto shot = parseFileAtFrame(v);
@@ -251,6 +272,11 @@ std::string usageText() {
                           (X Y in design units, y up; '#' starts a comment)
   --record FILE           write the run's input to FILE as a script, to play again
   --log FILE              also write every log line to FILE
+  --audio-out FILE.wav    with --headless: write the mixed sound to FILE.wav (48 kHz
+                          stereo), each frame's time of it; without it no sound device
+                          is opened
+  --music-volume V        music volume 0..1 for this run (not saved)
+  --sound-volume V        effects volume 0..1 for this run (not saved)
   --screenshot FILE@FRAME write a PNG of frame FRAME (repeatable)
   --dump-tree FILE@FRAME  write the running scene as JSON after frame FRAME (repeatable)
   --autoplay              let the built-in player play

@@ -36,6 +36,9 @@ struct HostOptions {
     std::optional<std::string> script;      // input script file
     std::optional<std::string> log;         // file that receives every log line
     std::optional<std::string> record;      // file that receives the run's input as a script
+    std::optional<std::string> audioOut;    // WAV file that receives the headless run's mixed sound
+    std::optional<float> musicVolume;       // 0..1 for this run, not saved
+    std::optional<float> soundVolume;       // the effects' volume, 0..1 for this run, not saved
     std::vector<FileAtFrame> screenshots;
     std::vector<FileAtFrame> dumpTrees;
     std::optional<int> level;               // every run starts at this level of world 1

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
+#include "engine/audio/OpenAlAudio.h"
 #include "engine/app/AudioEngine.h"
 #include "engine/app/Device.h"
 #include "engine/app/Director.h"
@@ -32,10 +33,10 @@
 #include "engine/host/OutputFiles.h"
 #include "engine/host/LogFile.h"
 #include "engine/host/ScriptPlayer.h"
-#include "engine/host/SdlAudio.h"
 #include "engine/host/StopSignals.h"
 #include "engine/host/TextureMemoryReport.h"
 #include "engine/host/TreeDump.h"
+#include "engine/host/WavWriter.h"
 #include "engine/host/WindowInput.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
 #include "engine/host/gl/Screenshot.h"
@@ -55,6 +56,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kTag = "host";
 constexpr float kMaxWindowDt = 0.25f;  // seconds; a longer pause (a debugger) counts as this
+constexpr int kAudioOutRate = 48000;   // Hz, stereo 16-bit
 
 double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -134,6 +136,10 @@ private:
     bool makeGraphics(int* exitCode);
     void loop();
     int openRecording();
+    int openAudioOut();
+    void openSound();
+    void writeFrameSound(float dt, bool stepped);
+    void finishAudioOut();
     void startRecording();
     void recordInput(const EventDispatcher::QueuedInput& input);
     void finishRecording();
@@ -161,6 +167,9 @@ private:
     std::unique_ptr<LogFile> logFile;
     std::optional<ScriptPlayer> script;
     std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<WavWriter> audioOut;
+    std::vector<int16_t> frameSound;  // one frame's mixed samples, reused
+    double owedSoundFrames = 0.0;     // the fraction of a sample frame carried to the next frame
     // The game's clock moves with the frames, headless by --dt and in a window by the
     // measured frame time, so that a recorded run plays again to the same frames.
     ManualClock frameClock;
@@ -227,6 +236,7 @@ int HostSession::setUp() {
         script.emplace(std::move(parsed->commands));
     }
     if (const int code = openRecording(); code != 0) return code;
+    if (const int code = openAudioOut(); code != 0) return code;
 
     FileUtils& files = FileUtils::getInstance();
     const std::string resources = options.resources.value_or(binaryDirectory + "/../Resources");
@@ -251,6 +261,8 @@ int HostSession::setUp() {
     launch.level = options.level.value_or(0);
     launch.levelFile = options.levelFile.value_or(std::string());
     launch.watchLevelFile = !options.headless;
+    launch.musicVolume = options.musicVolume;
+    launch.soundVolume = options.soundVolume;
     random().setSeed(launch.seed);
     Device::setDPI(options.dpi);
 
@@ -281,8 +293,7 @@ int HostSession::setUp() {
     int graphicsExit = 0;
     if (!makeGraphics(&graphicsExit)) return graphicsExit;
 
-    if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    AudioEngine::setBackend(SdlAudio::open());
+    openSound();
 
     // The game makes its render view at launch; it starts with the frame's size.
     GLView::setDefaultFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
@@ -406,6 +417,7 @@ void HostSession::loop() {
         timings.record(millisecondsBetween(workStart, workEnd) - screenshotMs, drawn.drawCalls, drawn.vertices);
         if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd) - screenshotMs);
 
+        writeFrameSound(dt, director.getTotalFrames() != framesBefore);
         if (recorder) recorder->endFrame();
         writeOutputsAfterFrame(frame, fromScript);
         framesRun = frame;
@@ -507,6 +519,67 @@ int HostSession::openRecording() {
         return kUsageExitCode;
     }
     return 0;
+}
+
+int HostSession::openAudioOut() {
+    if (!options.audioOut) return 0;
+    const std::string& path = *options.audioOut;
+    if (!options.headless) {
+        sayError("--audio-out needs --headless: a window plays its sound on the sound device");
+        return kUsageExitCode;
+    }
+    std::string error;
+    audioOut = WavWriter::open(path, kAudioOutRate, 2, &error);
+    if (!audioOut) {
+        sayError("cannot create the sound output " + path + ": " + error);
+        return kUsageExitCode;
+    }
+    return 0;
+}
+
+// A headless run opens no sound device: it plays into --audio-out or not at all. A
+// window plays on the default device, or silently when there is none.
+void HostSession::openSound() {
+    std::string reason;
+    if (audioOut) {
+        if (auto loopback = OpenAlAudio::openLoopback(kAudioOutRate, &reason)) {
+            AudioEngine::setBackend(std::move(loopback));
+        } else {
+            androidLog(LogPriority::Warn, kTag, "no sound mixer (" + reason + "): " + *options.audioOut + " stays silent");
+        }
+        return;
+    }
+    if (options.headless) return;
+    if (auto device = OpenAlAudio::openDevice(&reason)) {
+        AudioEngine::setBackend(std::move(device));
+    } else {
+        androidLog(LogPriority::Info, kTag, reason + ": the game plays in silence");
+    }
+}
+
+// Each frame adds exactly its time of sound, the fraction of a sample carried on; a
+// frame spent in the background (not stepped) adds silence.
+void HostSession::writeFrameSound(float dt, bool stepped) {
+    if (!audioOut) return;
+    owedSoundFrames += static_cast<double>(dt) * kAudioOutRate;
+    const auto frames = static_cast<std::size_t>(owedSoundFrames);
+    owedSoundFrames -= static_cast<double>(frames);
+    if (frames == 0) return;
+    frameSound.resize(frames * 2);
+    if (stepped && AudioEngine::renderFrames(frameSound.data(), static_cast<int>(frames))) {
+        audioOut->append(frameSound.data(), frames);
+    } else {
+        audioOut->appendSilence(frames);
+    }
+}
+
+void HostSession::finishAudioOut() {
+    if (!audioOut) return;
+    if (const std::string failure = audioOut->finish(); !failure.empty()) {
+        androidLog(LogPriority::Error, kTag, "cannot write the sound output " + *options.audioOut + ": " + failure);
+        exitCode = 1;
+    }
+    audioOut.reset();
 }
 
 void HostSession::startRecording() {
@@ -648,6 +721,7 @@ void HostSession::pumpWindowEvents() {
 void HostSession::tearDown() {
     warnUnwrittenOutputs();
     finishRecording();
+    finishAudioOut();
     if (options.stats) {
         std::fputs(timings.report().c_str(), stdout);
         std::fputs(textureMemoryReport(TextureCache::getMemoryUsage()).c_str(), stdout);

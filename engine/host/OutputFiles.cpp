@@ -21,6 +21,7 @@ std::vector<RunFile> runFiles(const HostOptions& options, const std::vector<Scri
     };
     add("--log", options.log);
     add("--record", options.record);
+    add("--audio-out", options.audioOut);
     addAtFrame("--screenshot", options.screenshots);
     addAtFrame("--dump-tree", options.dumpTrees);
     if (options.script) files.push_back({"--script " + *options.script, *options.script, false});

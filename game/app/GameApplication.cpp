@@ -10,6 +10,8 @@
 #include "game/level/AutoPlayer.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
+#include "game/sound/GameSound.h"
+#include "game/sound/SoundSettings.h"
 #include "game/ui/SplashScreen.h"
 #include "game/ui/StartPage.h"
 
@@ -77,6 +79,11 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // The catalogue's first use reads every runner, obstacle and pickup definition.
     AppData::getInstance()->dpi = static_cast<float>(dpi);
+
+    // The player's sound settings, the mute key and the effects, ready before any screen.
+    SoundSettings::apply();
+    SoundSettings::listenForMuteKey();
+    GameSound::preloadEffects();
 
     mq::AppScene* scene = mq::AppScene::getInstance();
     director.runWithScene(scene);

@@ -23,6 +23,7 @@
 #include "game/objects/GameObstacle.h"
 #include "game/objects/GamePickup.h"
 #include "game/objects/TestDrawNode.h"
+#include "game/sound/GameSound.h"
 #include "game/ui/RoundButton.h"
 #include "game/ui/StartPage.h"
 
@@ -144,6 +145,7 @@ void Game::setup() {
         menu->addChild(stopButton);
     }
     addChild(menu);
+    GameSound::playMusic(GameSound::Music::Run);
 }
 
 void Game::placeStopButton() {
@@ -371,7 +373,10 @@ void Game::checkCollisions() {
             runner->showCollision();
         }
         switch (object->getObjectType()) {
-            case GameObjectType::Obstacle: gameOver(); break;
+            case GameObjectType::Obstacle:
+                if (gameState == kStateRunning) GameSound::play(GameSound::Effect::CrashObstacle);
+                gameOver();
+                break;
             case GameObjectType::Pickup: pickedUpItem(object); break;
             case GameObjectType::Decoration:
             case GameObjectType::Secret: break;
@@ -380,7 +385,10 @@ void Game::checkCollisions() {
 }
 
 void Game::pickedUpItem(GameObject* object) {
-    if (auto* pickup = dynamic_cast<GamePickup*>(object)) pickup->isPickedUp();
+    if (auto* pickup = dynamic_cast<GamePickup*>(object)) {
+        pickup->isPickedUp();
+        GameSound::play(GameSound::Effect::Coin);
+    }
 }
 
 void Game::setRunner(GameRunner* body) {
@@ -395,13 +403,17 @@ void Game::setActiveBlock(GameBlock* block) {
         activeBlock->deactivateBlock();
         const float gap = std::fabs(block->getBlockIniPositionY() - activeBlock->getBlockEndPositionY());
         if (gap > kMaxGap) {
+            if (gameState == kStateRunning) GameSound::play(GameSound::Effect::CrashStep);
             gameOver();
             return;
         }
     }
     activeBlock = block;
     block->activateBlock(levelData.selectedBlockColor);
-    if (block->isNewLevel()) engine::debugLogf("Player reach level %d", block->getLevel());
+    if (block->isNewLevel()) {
+        engine::debugLogf("Player reach level %d", block->getLevel());
+        GameSound::play(GameSound::Effect::LevelStart);
+    }
 
     const GameBlock::GameEnviroment env = block->getGameEnviroment();
     if (env.speed != noValue) speedEnviroment(env.speed);
@@ -455,6 +467,7 @@ float Game::getOutputLimit() { return -1.5f * winSize().width; }
 void Game::gameOver() {
     if (gameState != kStateRunning) return;
     gameState = kStateOver;
+    GameSound::stopMusic();
     if (runner != nullptr) runner->setAnimation(GameRunner::kDeathAnimation, false);
     // At the menu's origin, the centre of the window; "STOP DEMO" stays.
     if (RoundButton* over = createExitButton("GAME OVER"); over != nullptr && menu != nullptr) {
@@ -465,6 +478,7 @@ void Game::gameOver() {
 
 void Game::exitDemo(engine::Node*) {
     if (!canExit) return;
+    GameSound::play(GameSound::Effect::ButtonTap);
     // Without a page to go to the run stays on screen rather than leaving nothing behind.
     StartPage* page = StartPage::createStartPage();
     if (page == nullptr) {
@@ -532,7 +546,10 @@ void Game::touchSwipe(moonquill::gestureRecognizer::Swipe swipe) {
     } else {
         return;
     }
-    if (activeBlock != nullptr) activeBlock->swipe(steps);
+    if (activeBlock != nullptr) {
+        activeBlock->swipe(steps);
+        GameSound::play(GameSound::Effect::Swipe);
+    }
     removeMessagesWithGroup(GameMessage::GroupSwipe);
 }
 

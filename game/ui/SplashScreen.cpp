@@ -7,6 +7,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/AppScene.h"
+#include "game/sound/GameSound.h"
 #include "game/ui/StartPage.h"
 
 SplashScreen::SplashScreen() { mq::AppScene::getInstance()->loadSprites(kSheet); }
@@ -36,6 +37,7 @@ void SplashScreen::setup() {
         logo->setOpacity(0);
         logo->runAction(engine::FadeIn::create(kLogoFadeIn));
     }
+    GameSound::play(GameSound::Effect::SplashSting);
     if (black != nullptr) addChild(black);
     if (logo != nullptr) addChild(logo);
     scheduleUpdate();

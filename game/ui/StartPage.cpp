@@ -9,6 +9,7 @@
 #include "game/app/AppLanguage.h"
 #include "game/app/AppScene.h"
 #include "game/level/Game.h"
+#include "game/sound/GameSound.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ void StartPage::setup() {
         }
     };
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keyListener.get(), this);
+    GameSound::playMusic(GameSound::Music::StartPage);
 }
 
 void StartPage::update(float /*dt*/) {
@@ -109,6 +111,7 @@ void StartPage::update(float /*dt*/) {
 
 void StartPage::btnPress(engine::Node* sender) {
     if (sender == nullptr) return;
+    GameSound::play(GameSound::Effect::ButtonTap);
     switch (sender->getTag()) {
     case kTagPlay:
         requestStartGame();

@@ -44,7 +44,8 @@ TEST(HostCli, EveryOptionReachesItsField) {
                                "0.02", "--seed", "18446744073709551615", "--resources", "res", "--writable", "w",
                                "--start", "game", "--script", "s.txt", "--log", "l.txt", "--screenshot",
                                "a.png@5", "--screenshot=b@c.png@7", "--dump-tree", "t.json@1", "--autoplay",
-                               "--debug-collisions", "--stats"});
+                               "--debug-collisions", "--stats", "--audio-out", "run.wav", "--music-volume", "0",
+                               "--sound-volume=0.25"});
     ASSERT_TRUE(r.ok()) << r.error;
     const HostOptions& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -64,6 +65,9 @@ TEST(HostCli, EveryOptionReachesItsField) {
     EXPECT_TRUE(o.autoplay);
     EXPECT_TRUE(o.debugCollisions);
     EXPECT_TRUE(o.stats);
+    EXPECT_EQ(o.audioOut, "run.wav");
+    EXPECT_EQ(o.musicVolume, 0.0f);
+    EXPECT_EQ(o.soundVolume, 0.25f);
 }
 
 TEST(HostCli, BadArgumentsAreRefusedWithTheReason) {
@@ -93,6 +97,12 @@ TEST(HostCli, BadArgumentsAreRefusedWithTheReason) {
         {{"--dump-tree", "@5"}, "got '@5'"},
         {{"--headless=yes"}, "'--headless' takes no value"},
         {{"--log", ""}, "'--log' needs a log file"},
+        {{"--audio-out", ""}, "'--audio-out' needs a WAV file"},
+        {{"--music-volume", "1.5"}, "'--music-volume' needs a volume from 0 to 1 (e.g. 0.5), got '1.5'"},
+        {{"--music-volume", "-0.1"}, "got '-0.1'"},
+        {{"--sound-volume", "loud"}, "'--sound-volume' needs a volume from 0 to 1 (e.g. 0.5), got 'loud'"},
+        {{"--sound-volume", "nan"}, "got 'nan'"},
+        {{"--sound-volume"}, "'--sound-volume' needs a volume"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -138,7 +148,8 @@ TEST(HostCli, HelpIsAFlagAndTheUsageNamesEveryOption) {
     const std::string usage = engine::host::usageText();
     for (const char* option : {"--headless", "--size", "--dpi", "--frames", "--dt", "--seed", "--resources",
                                "--writable", "--start", "--script", "--log", "--screenshot", "--dump-tree",
-                               "--autoplay", "--debug-collisions", "--stats", "--level", "--level-file"}) {
+                               "--autoplay", "--debug-collisions", "--stats", "--level", "--level-file",
+                               "--audio-out", "--music-volume", "--sound-volume"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

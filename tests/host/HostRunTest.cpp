@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -497,6 +500,93 @@ TEST_F(HostRun, ATapOnPlayStartsARunAndStopDemoComesBackToANewStartPage) {
     const nlohmann::json back = nlohmann::json::parse(readFile(dir / "back.json"));
     ASSERT_EQ(back["children"].size(), 1u);
     EXPECT_EQ(back["children"][0]["type"], "StartPage");
+}
+
+// The WAV of --audio-out: 48 kHz stereo 16-bit, the header's sizes filled in.
+struct WavSamples {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples;
+};
+
+WavSamples readWav(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    WavSamples wav;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0) return wav;
+    const auto u16 = [&](std::size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+    const auto u32 = [&](std::size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
+    wav.channels = u16(22);
+    wav.rate = static_cast<int>(u32(24));
+    const uint32_t dataBytes = u32(40);
+    if (u32(4) != 36 + dataBytes || bytes.size() != 44 + dataBytes) return WavSamples{};
+    wav.samples.resize(dataBytes / 2);
+    std::memcpy(wav.samples.data(), bytes.data() + 44, dataBytes);
+    return wav;
+}
+
+// The loudest sample of each 1/60 s frame.
+std::vector<int> framePeaks(const WavSamples& wav) {
+    std::vector<int> peaks;
+    const std::size_t perFrame = 800 * 2;
+    for (std::size_t at = 0; at + perFrame <= wav.samples.size(); at += perFrame) {
+        int peak = 0;
+        for (std::size_t i = at; i < at + perFrame; ++i) peak = std::max(peak, std::abs(static_cast<int>(wav.samples[i])));
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+// Every frame adds exactly its time of sound, the background adds silence, and the
+// music comes back in the foreground.
+TEST_F(HostRun, TheSoundOutputFollowsTheFramesAndTheBackgroundIsSilent) {
+    std::ofstream(dir / "away.script") << "20 background\n40 foreground\n";
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 60 --script away.script --audio-out run.wav"), 0)
+        << stderrText;
+    EXPECT_EQ(stderrText.find("ALSA"), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find("AL lib"), std::string::npos) << stderrText;
+    const WavSamples wav = readWav(dir / "run.wav");
+    EXPECT_EQ(wav.rate, 48000);
+    EXPECT_EQ(wav.channels, 2);
+    const std::vector<int> peaks = framePeaks(wav);
+    ASSERT_EQ(wav.samples.size(), 60u * 800u * 2u);
+    for (int frame = 1; frame <= 60; ++frame) {
+        const int peak = peaks[static_cast<std::size_t>(frame - 1)];
+        if (frame >= 20 && frame < 40) {
+            EXPECT_EQ(peak, 0) << "frame " << frame << " is in the background";
+        } else {
+            EXPECT_GT(peak, 500) << "frame " << frame << " has the start page's music";
+        }
+    }
+
+    // An odd frame time still adds up: 10 frames of 1/70 s at 48 kHz, the fractions carried.
+    ASSERT_EQ(run("--headless --size 320x180 --frames 10 --dt 0.0142857 --audio-out odd.wav"), 0) << stderrText;
+    EXPECT_EQ(readWav(dir / "odd.wav").samples.size(), 2u * static_cast<std::size_t>(10 * 0.0142857f * 48000));
+}
+
+// M mutes, and the next start is muted as well until M is pressed again.
+TEST_F(HostRun, TheKeyMMutesAndTheNextStartStaysMuted) {
+    std::ofstream(dir / "mute.script") << "6 key down m\n6 key up m\n";
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 16 --script mute.script --audio-out first.wav"), 0)
+        << stderrText;
+    const std::vector<int> first = framePeaks(readWav(dir / "first.wav"));
+    ASSERT_EQ(first.size(), 16u);
+    EXPECT_GT(first[4], 500);
+    for (std::size_t frame = 7; frame < 16; ++frame) EXPECT_EQ(first[frame], 0) << frame;
+
+    ASSERT_EQ(run("--headless --size 320x180 --start start --frames 8 --audio-out second.wav"), 0) << stderrText;
+    const std::vector<int> second = framePeaks(readWav(dir / "second.wav"));
+    ASSERT_EQ(second.size(), 8u);
+    EXPECT_EQ(*std::max_element(second.begin(), second.end()), 0);
+}
+
+TEST_F(HostRun, SoundOutputsThatCannotWorkAreRefusedWithTwo) {
+    EXPECT_EQ(run("--audio-out run.wav --frames 1"), 2);
+    EXPECT_NE(stderrText.find("--audio-out needs --headless"), std::string::npos) << stderrText;
+    EXPECT_EQ(run("--headless --frames 1 --log same.wav --audio-out same.wav"), 2);
+    EXPECT_NE(stderrText.find("--log same.wav and --audio-out same.wav name the same file"), std::string::npos) << stderrText;
+    EXPECT_EQ(run("--headless --frames 1 --audio-out no-such-dir/run.wav"), 2);
+    EXPECT_NE(stderrText.find("cannot create the sound output no-such-dir/run.wav"), std::string::npos) << stderrText;
+    EXPECT_EQ(run("--headless --frames 1 --music-volume 2"), 2);
 }
 
 }  // namespace

@@ -446,3 +446,20 @@ test("fifteen seconds of a healthy run log no console error and request nothing 
   assert.deepEqual(consoleErrors(page), []);
   assert.deepEqual(page.failedRequests, []);
 });
+
+// The browser lets a page sound only after a gesture: the first tap resumes the game's
+// audio context; a hidden page suspends it and a shown one resumes it.
+test("the first tap starts the page's sound and a hidden page stops it", async () => {
+  const { page } = await openPage("start=start");
+  assert.notEqual(await page.evaluate("window.pebble.audioState()"), "none", "the page made an audio context");
+  await page.tap(kWidth / 2, kHeight - 10);
+  await page.waitFor("window.pebble.audioState() === 'running'", "the audio context running after a tap", 10000);
+  const setHidden = (hidden) => page.evaluate(`(() => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
+      document.dispatchEvent(new Event("visibilitychange"));
+    })()`);
+  await setHidden(true);
+  await page.waitFor("window.pebble.audioState() === 'suspended'", "the audio context suspended while hidden", 10000);
+  await setHidden(false);
+  await page.waitFor("window.pebble.audioState() === 'running'", "the audio context running again", 10000);
+});

@@ -11,10 +11,12 @@
 #include <optional>
 
 #include "engine/app/Application.h"
+#include "engine/app/AudioEngine.h"
 #include "engine/app/Device.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/app/LaunchOptions.h"
+#include "engine/audio/OpenAlAudio.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -117,6 +119,8 @@ int WebSession::start() {
     launch.debugCollisions = options.debugCollisions;
     launch.seed = options.seed.value_or(LaunchOptions{}.seed);
     launch.level = options.level.value_or(0);
+    launch.musicVolume = options.musicVolume;
+    launch.soundVolume = options.soundVolume;
     random().setSeed(launch.seed);
     Device::setDPI(options.dpi);
     if (options.headless) setClock(&simulatedClock);
@@ -146,6 +150,12 @@ int WebSession::start() {
     if (!gl) return 1;
     renderer = std::make_unique<Renderer>(std::move(gl));
     Director::getInstance().setRenderer(renderer.get());
+    if (auto audio = OpenAlAudio::openDevice(&reason)) {
+        AudioEngine::setBackend(std::move(audio));
+    } else {
+        androidLog(LogPriority::Info, kTag, reason + ": the game plays in silence");
+    }
+
     resize();
 
     GLView::setDefaultFrameSize(static_cast<float>(surface->getFrameWidth()), static_cast<float>(surface->getFrameHeight()));

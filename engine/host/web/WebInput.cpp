@@ -22,7 +22,7 @@ constexpr int kKeyTouchSlots = 100;
 WebInput& from(void* user) { return *static_cast<WebInput*>(user); }
 
 // The page's key codes (KeyboardEvent.code) the game hears: Escape is the phone's back
-// key, the arrows (and W A S D) swipe, Enter and Space press the screen's button.
+// key, the arrows (and W A S D) swipe, Enter and Space press the screen's button, M mutes.
 std::optional<KeyCode> keyCodeOf(const char* code) {
     static constexpr struct {
         const char* code;
@@ -32,6 +32,7 @@ std::optional<KeyCode> keyCodeOf(const char* code) {
         {"ArrowDown", KeyCode::ArrowDown}, {"KeyS", KeyCode::ArrowDown},     {"ArrowLeft", KeyCode::ArrowLeft},
         {"KeyA", KeyCode::ArrowLeft},    {"ArrowRight", KeyCode::ArrowRight}, {"KeyD", KeyCode::ArrowRight},
         {"Enter", KeyCode::Enter},       {"NumpadEnter", KeyCode::Enter},     {"Space", KeyCode::Space},
+        {"KeyM", KeyCode::M},
     };
     for (const auto& entry : kKeys) {
         if (!std::strcmp(code, entry.code)) return entry.key;

@@ -28,10 +28,11 @@ int start(int argc, char** argv) {
     }
     const engine::host::HostOptions& options = parsed.options;
     if (options.help || options.log || options.script || options.stats || options.resources || options.writable ||
-        options.levelFile || !options.screenshots.empty() || !options.dumpTrees.empty()) {
+        options.levelFile || !options.screenshots.empty() || !options.dumpTrees.empty() || options.audioOut) {
         std::fprintf(stderr,
                      "pebble-hoppers: the page takes none of the options that name files (screenshot, dump-tree, "
-                     "log, script, resources, writable, level-file) nor stats or help; they are for the desktop program\n");
+                     "log, script, resources, writable, level-file, audio-out) nor stats or help; they are for the "
+                     "desktop program\n");
         return engine::host::kUsageExitCode;
     }
     return engine::host::startWebHost(options, pebbleHoppersMain);
