@@ -138,7 +138,7 @@ protected:
         float tangentialAccel = 0.0f;
         // Radius mode.
         float angle = 0.0f;
-        float degreesPerSecond = 0.0f;
+        float radiansPerSecond = 0.0f;
         float radius = 0.0f;
         float deltaRadius = 0.0f;
     };

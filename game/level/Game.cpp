@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr int kCameraDepth = -100;
 constexpr const char* kLayout = "forest";
 constexpr engine::Color3B kButtonColor{255, 255, 0};
@@ -58,7 +57,7 @@ engine::Scene* Game::createScene() {
 Game::Game() {
     const engine::Size win = winSize();
     lookAhead = 3.0f * win.width;
-    outputLimit = -1.5f * win.width;
+    outputLimit = getOutputLimit();
     for (const char* sheet : kSheets) mq::AppScene::getInstance()->loadSprites(sheet);
     AppData::getInstance()->game = this;
 }
@@ -211,7 +210,7 @@ void Game::updateRunningGame(float dt) {
     // The runner tilts with the world and the active block's slope, keeps to the block's
     // height and places its shapes.
     if (runner != nullptr) {
-        runner->setEnviromentAngle(-environmentNode->getRotation() * kDegreesToRadians, activeBlock);
+        runner->setEnviromentAngle(-engine::degreesToRadians(environmentNode->getRotation()), activeBlock);
         runner->update(dt);
     }
     checkCollisions();
@@ -366,7 +365,7 @@ engine::Vec2 Game::getCameraPosition() const { return trackNode->getPosition(); 
 
 float Game::getCameraScale() const { return environmentNode->getScaleX(); }
 
-float Game::getOutputLimit() { return -1.5f * winSize().width; }
+float Game::getOutputLimit() { return -kOutputLimitWidths * winSize().width; }
 
 void Game::gameOver() {
     if (gameState != kStateRunning) return;

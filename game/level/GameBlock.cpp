@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr const char* kLabelFont = "fonts/LilitaOne.ttf";
 const engine::Vec2 kLevelLabelPosition{250.0f, 250.0f};
 
@@ -167,7 +166,7 @@ void GameBlock::build() {
         slopeRatio = static_cast<float>(slope) / w;
         angle = std::atan2(static_cast<float>(slope), w);
         // The block's content size is zero, so the shear pivots on its left edge.
-        setSkewY(angle * kDegreesPerRadian);
+        setSkewY(engine::radiansToDegrees(angle));
     }
 
     if (engine::Label* number = engine::Label::createWithTTF(engine::formatString("%ld", static_cast<long>(sequenceNumber)),

@@ -9,7 +9,7 @@ namespace {
 
 // The plate leans by its skew: a point h above its bottom lies h × this further right
 // (the sine of 10 degrees, as the layout has always used it).
-const float kSlant = std::sin(10.0f * 3.1415927f / 180.0f);
+const float kSlant = std::sin(engine::degreesToRadians(10.0f));
 
 }  // namespace
 

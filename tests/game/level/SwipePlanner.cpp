@@ -210,7 +210,7 @@ PlayResult playTrack(const std::vector<BlockData>& records, int64_t goal, float 
             }
         }
 
-        const float worldAngle = -worldRotation * 3.14159265f / 180.0f;
+        const float worldAngle = -engine::degreesToRadians(worldRotation);
         const float total = static_cast<float>(Geometrics::angleSum(
             active >= 0 ? blockAngle(records[active]) : 0.0f, worldAngle));
         const double turn = Geometrics::angleDiff(-total, runnerRotation);
