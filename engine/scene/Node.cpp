@@ -8,6 +8,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/core/Factory.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -47,13 +48,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-    auto* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    if (node) node->release();
-    return nullptr;
+    return Factory::make<Node>([](Node& node) { return node.init(); });
 }
 
 bool Node::init() { return true; }

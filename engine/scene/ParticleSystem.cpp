@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <optional>
 
 #include <glm/matrix.hpp>
 
 #include "engine/core/Base64.h"
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
 #include "engine/core/Inflate.h"
@@ -152,23 +152,13 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         logFile(plistFile, "not a property list with a dictionary of particle settings");
         return nullptr;
     }
-    auto* system = new (std::nothrow) ParticleSystem();
-    if (system && system->initWithDictionary(root.asValueMap(), fullPath, plistFile)) {
-        system->autorelease();
-        return system;
-    }
-    if (system) system->release();
-    return nullptr;
+    return Factory::make<ParticleSystem>(
+        [&](ParticleSystem& system) { return system.initWithDictionary(root.asValueMap(), fullPath, plistFile); });
 }
 
 ParticleSystem* ParticleSystem::createWithDictionary(const ValueMap& dictionary, const std::string& fileForLog) {
-    auto* system = new (std::nothrow) ParticleSystem();
-    if (system && system->initWithDictionary(dictionary, std::string(), fileForLog)) {
-        system->autorelease();
-        return system;
-    }
-    if (system) system->release();
-    return nullptr;
+    return Factory::make<ParticleSystem>(
+        [&](ParticleSystem& system) { return system.initWithDictionary(dictionary, std::string(), fileForLog); });
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& resolvedFile,

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <new>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/render/ContentScale.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Camera.h"
@@ -32,13 +32,8 @@ RenderTexture::RenderTexture() { anchorPoint = Vec2(0.5f, 0.5f); }
 
 RenderTexture* RenderTexture::create(int widthPoints, int heightPoints, TexturePixelFormat,
                                      DepthStencilFormat depthStencilFormat) {
-    auto* node = new (std::nothrow) RenderTexture();
-    if (node && node->initWithSize(widthPoints, heightPoints, depthStencilFormat)) {
-        node->autorelease();
-        return node;
-    }
-    if (node) node->release();
-    return nullptr;
+    return Factory::make<RenderTexture>(
+        [&](RenderTexture& node) { return node.initWithSize(widthPoints, heightPoints, depthStencilFormat); });
 }
 
 bool RenderTexture::initWithSize(int widthPoints, int heightPoints, DepthStencilFormat depthStencilFormat) {

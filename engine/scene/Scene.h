@@ -27,6 +27,7 @@ public:
     std::string_view getTypeName() const override { return "Scene"; }
 
 protected:
+    friend class Factory;
     Scene() = default;
 
 private:

@@ -5,9 +5,9 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <new>
 #include <utility>
 
+#include "engine/core/Factory.h"
 #include "engine/scene/JsonString.h"
 
 namespace engine {
@@ -26,14 +26,7 @@ const char* wrapName(TextureWrap wrap) {
 }  // namespace
 
 TiledSprite* TiledSprite::createWithSpriteFrame(SpriteFrame* frame, TextureWrap s, TextureWrap t) {
-    auto* sprite = new (std::nothrow) TiledSprite();
-    if (sprite == nullptr) return nullptr;
-    if (!sprite->initWithSpriteFrame(frame, s, t)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return Factory::make<TiledSprite>([&](TiledSprite& sprite) { return sprite.initWithSpriteFrame(frame, s, t); });
 }
 
 TiledSprite* TiledSprite::createWithCell(const TextureAtlas::Cell& cell) {

@@ -83,6 +83,7 @@ public:
     static constexpr std::size_t kMaxSpansPerAxis = 4096;
 
 protected:
+    friend class Factory;
     TiledSprite() = default;
 
 private:

@@ -1,7 +1,6 @@
 #include "game/background/GameBg.h"
 
-#include <new>
-
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -26,14 +25,8 @@ const engine::ValueMap& mapOf(const engine::Value& value) {
 }  // namespace
 
 GameBg* GameBg::createGameBg(const std::string& layoutName) {
-    auto* background = new (std::nothrow) GameBg();
-    if (background == nullptr) return nullptr;
-    if (!background->init()) {
-        background->release();
-        return nullptr;
-    }
-    background->autorelease();
-    background->setup(layoutName);
+    GameBg* background = engine::Factory::make<GameBg>([](GameBg& made) { return made.init(); });
+    if (background != nullptr) background->setup(layoutName);
     return background;
 }
 

@@ -19,5 +19,6 @@ public:
     std::string_view getTypeName() const override { return "GameBgDecoration"; }
 
 protected:
+    friend class engine::Factory;
     GameBgDecoration() = default;
 };

@@ -3,12 +3,12 @@
 #include "game/level/Game.h"
 
 #include <cmath>
-#include <new>
 
 #include "engine/actions/RotateActions.h"
 #include "engine/actions/ScaleActions.h"
 #include "engine/app/Director.h"
 #include "engine/app/LaunchOptions.h"
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -35,14 +35,8 @@ engine::Size winSize() { return engine::Director::getInstance().getWinSize(); }
 }  // namespace
 
 Game* Game::createGameLayer() {
-    Game* game = new (std::nothrow) Game();
-    if (game == nullptr) return nullptr;
-    if (!game->init()) {
-        game->release();
-        return nullptr;
-    }
-    game->autorelease();
-    game->setup();
+    Game* game = engine::Factory::make<Game>([](Game& made) { return made.init(); });
+    if (game != nullptr) game->setup();
     return game;
 }
 

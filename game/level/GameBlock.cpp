@@ -2,9 +2,9 @@
 #include "game/level/GameBlock.h"
 
 #include <cmath>
-#include <new>
 
 #include "engine/actions/TintActions.h"
+#include "engine/core/Factory.h"
 #include "engine/core/Format.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/scene/Label.h"
@@ -51,14 +51,8 @@ engine::TiledSprite* loadTile(engine::TextureAtlas* atlas, const std::string& wo
 }  // namespace
 
 GameBlock* GameBlock::createGameBlock() {
-    GameBlock* block = new (std::nothrow) GameBlock();
-    if (block == nullptr) return nullptr;
-    if (!block->init()) {
-        block->release();
-        return nullptr;
-    }
-    block->autorelease();
-    block->setupDefaultParameters();
+    GameBlock* block = engine::Factory::make<GameBlock>([](GameBlock& made) { return made.init(); });
+    if (block != nullptr) block->setupDefaultParameters();
     return block;
 }
 

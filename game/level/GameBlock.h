@@ -151,6 +151,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class engine::Factory;
     GameBlock() = default;
 
 private:

@@ -1,21 +1,16 @@
 // The sprite node of one textured part of a game object.
 #include "game/objects/GameObjectTexture.h"
 
-#include <new>
-
+#include "engine/core/Factory.h"
 #include "engine/render/SpriteFrameCache.h"
 
 GameObjectTexture* GameObjectTexture::createGameObjectTexture(Texture record) {
-    GameObjectTexture* part = new (std::nothrow) GameObjectTexture();
-    if (part == nullptr) return nullptr;
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(record.texture);
-    if (frame == nullptr || !part->initWithSpriteFrame(frame)) {
-        part->release();
-        return nullptr;
-    }
-    part->setup(std::move(record));
-    part->autorelease();
-    return part;
+    return engine::Factory::make<GameObjectTexture>([&](GameObjectTexture& part) {
+        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(record.texture);
+        if (frame == nullptr || !part.initWithSpriteFrame(frame)) return false;
+        part.setup(std::move(record));
+        return true;
+    });
 }
 
 GameObjectTexture::~GameObjectTexture() = default;

@@ -28,6 +28,7 @@ public:
     std::string_view getTypeName() const override { return "SplashScreen"; }
 
 protected:
+    friend class engine::Factory;
     SplashScreen();
 
 private:

@@ -1,8 +1,8 @@
 #include "game/ui/WorldButton.h"
 
 #include <cmath>
-#include <new>
 
+#include "engine/core/Factory.h"
 #include "game/ui/Interface.h"
 
 namespace {
@@ -14,14 +14,8 @@ const float kSlant = std::sin(engine::degreesToRadians(10.0f));
 }  // namespace
 
 WorldButton* WorldButton::createWorldButton(Callback callback) {
-    auto* button = new (std::nothrow) WorldButton();
-    if (button == nullptr) return nullptr;
-    if (!button->initWithCallback(std::move(callback)) || !button->setup()) {
-        button->release();
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::Factory::make<WorldButton>(
+        [&](WorldButton& button) { return button.initWithCallback(std::move(callback)) && button.setup(); });
 }
 
 WorldButton::~WorldButton() = default;
