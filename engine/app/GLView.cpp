@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 namespace {
@@ -22,11 +24,13 @@ float followingSide(float frame, float design, float frameOther) {
 }  // namespace
 
 GLView* GLView::create(std::string viewName) {
-    auto* view = new GLView(std::move(viewName));
-    view->frameSize = defaultFrameSize;
-    view->updateDesignResolution();
-    view->autorelease();
-    return view;
+    return Factory::make<GLView>(
+        [](GLView& view) {
+            view.frameSize = defaultFrameSize;
+            view.updateDesignResolution();
+            return true;
+        },
+        std::move(viewName));
 }
 
 void GLView::setDefaultFrameSize(float widthPixels, float heightPixels) {

@@ -74,6 +74,7 @@ public:
     Vec2 convertDesignToWindow(Vec2 designPoint) const;
 
 private:
+    friend class Factory;
     explicit GLView(std::string name) : viewName(std::move(name)) {}
     void updateDesignResolution();
 
