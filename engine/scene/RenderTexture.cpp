@@ -17,12 +17,6 @@ namespace engine {
 
 namespace {
 
-// Targets being drawn into, innermost last, so that end() can go back to the outer one.
-std::vector<uint64_t>& activeTargets() {
-    static std::vector<uint64_t> targets;
-    return targets;
-}
-
 // A pass flag that every camera mask shares: a render texture draws what it is given.
 constexpr uint16_t kAllCameras = 0xffff;
 
@@ -94,7 +88,7 @@ void RenderTexture::begin() {
     // Starting a pass draws what is queued into the target bound before.
     renderer->beginPass(viewProjection, kAllCameras);
     renderer->getBackend().bindTarget(target);
-    activeTargets().push_back(target);
+    renderer->getTargetStack().push_back(target);
     drawing = true;
 }
 
@@ -108,9 +102,10 @@ void RenderTexture::end() {
     if (!drawing) return;
     drawing = false;
     Renderer* renderer = Director::getInstance().getRenderer();
-    auto& targets = activeTargets();
+    if (!renderer) return;
+    std::vector<uint64_t>& targets = renderer->getTargetStack();
     if (!targets.empty()) targets.pop_back();
-    if (!renderer || targetBackend != &renderer->getBackend()) return;
+    if (targetBackend != &renderer->getBackend()) return;
     renderer->flush();
     renderer->getBackend().bindTarget(targets.empty() ? 0 : targets.back());
     renderer->beginPass(savedViewProjection, savedCameraFlag);
