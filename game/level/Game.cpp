@@ -182,6 +182,22 @@ void Game::update(float dt) {
     if (gameState == kStateRunning) updateRunningGame(dt);
 }
 
+// The frame step. Calls that come back into this layer from the pieces it drives, and
+// the two that can end the run (gameOver: state 3; the rest of this step still runs, and
+// from the next frame on update() does nothing):
+//   block->move(step)   -> GameBlock::checkActiveBlock, once the block's left edge passes
+//                          the runner -> setActiveBlock(block)
+//                          -> gap test: more than kMaxGap -> gameOver()          ENDS THE RUN
+//                          -> else tint, "Player reach level %d", speedEnviroment /
+//                             scaleEnviroment / rotateEnviroment, addMessage
+//   runner->update(dt)  -> getActiveBlockY() (reads only)
+//   checkCollisions()   -> an obstacle: gameOver()                               ENDS THE RUN
+//                       -> a pickup: pickedUpItem -> GamePickup::isPickedUp (collects it)
+//   populateLevel()     -> addBlock / addObstacle / addPickup; the level builder reads the
+//                          next level's file when every record is placed
+// Objects' update(dt, step) only reads the static getOutputLimit(). Outside the step: a
+// hint's fade-out callback calls removeMessage (timed actions), a swipe calls touchSwipe
+// (input), and TestDrawNode's own update calls drawTest().
 void Game::updateRunningGame(float dt) {
     speedFactor += (targetSpeedFactor - speedFactor) * dt;
     velocity = baseVelocity * speedFactor;
