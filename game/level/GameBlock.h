@@ -155,6 +155,11 @@ protected:
     GameBlock() = default;
 
 private:
+    // Steps of build(): the shear of a sloped block; the sequence number and, on a
+    // level's first block, "LEVEL n".
+    void shearBySlope();
+    void addLabels();
+
     int64_t sequenceNumber = 0;  // index of the block's record in the builder's list
     int level = -1;              // level the block starts, -1 for an ordinary block
     int slope = 0;               // rise of the top edge over the block, tiles
