@@ -233,18 +233,19 @@ bool TiledSprite::visibleRect(const glm::mat4& viewProjection, const glm::mat4& 
 // ordinary member is never inlined, and draw() runs for every tiled sprite in every pass.
 inline bool TiledSprite::viewRange(const glm::mat4& viewProjection, const glm::mat4& m, bool wholeView,
                                    ViewRange& out) const {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    out = ViewRange{-inf, inf, -inf, inf};
     // The quad the whole rectangle covers in node space (as Sprite places it).
     const float quadX = flippedX ? contentSize.width - offsetPosition.x - rect.size.width : offsetPosition.x;
     const float quadY = flippedY ? contentSize.height - offsetPosition.y - rect.size.height : offsetPosition.y;
     const Rect covered(quadX, quadY, rect.size.width, rect.size.height);
     Rect onView;
     bool nothing = false;
-    if (visibleRect(viewProjection, m, covered, wholeView, onView, nothing)) {
-        if (nothing) return false;
-        out = ViewRange{onView.getMinX(), onView.getMaxX(), onView.getMinY(), onView.getMaxY()};
+    if (!visibleRect(viewProjection, m, covered, wholeView, onView, nothing)) {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        out = ViewRange{-inf, inf, -inf, inf};
+        return true;
     }
+    if (nothing) return false;
+    out = ViewRange{onView.getMinX(), onView.getMaxX(), onView.getMinY(), onView.getMaxY()};
     return true;
 }
 
