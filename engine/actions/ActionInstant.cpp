@@ -1,13 +1,13 @@
 #include "engine/actions/ActionInstant.h"
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 void ActionInstant::step(float) { update(1.0f); }
 
 CallFunc* CallFunc::create(std::function<void()> function) {
-    auto* action = new CallFunc(std::move(function));
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<CallFunc>(std::move(function));
 }
 
 void CallFunc::update(float) {

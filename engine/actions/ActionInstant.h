@@ -26,6 +26,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     explicit CallFunc(std::function<void()> f) : function(std::move(f)) {}
     std::function<void()> function;  // may be empty: then the action does nothing
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 ActionInterval::ActionInterval(float seconds) {
@@ -33,9 +35,7 @@ void ActionInterval::step(float dt) {
 }
 
 DelayTime* DelayTime::create(float seconds) {
-    auto* action = new DelayTime(seconds);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<DelayTime>(seconds);
 }
 
 }  // namespace engine

@@ -36,6 +36,7 @@ public:
     static DelayTime* create(float seconds);  // autoreleased
 
 private:
+    friend class Factory;
     explicit DelayTime(float seconds) : ActionInterval(seconds) {}
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 namespace {
@@ -13,9 +15,7 @@ uint64_t gNextSerial = 1;
 
 Animate3D* Animate3D::create(Animation3D* animation) {
     if (!animation) return nullptr;
-    auto* action = new Animate3D(animation);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<Animate3D>(animation);
 }
 
 Animate3D::Animate3D(Animation3D* anim)

@@ -43,6 +43,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     explicit Animate3D(Animation3D* animation);
 
     Ref<Animation3D> animation;

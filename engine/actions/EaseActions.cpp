@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 ActionEase::ActionEase(ActionInterval* action)
@@ -29,9 +31,7 @@ EaseIn::EaseIn(ActionInterval* action, float r) : ActionEase(action), rate(r > 0
 }
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
-    auto* ease = new EaseIn(action, rate);
-    ease->autorelease();
-    return ease;
+    return Factory::makeConstructed<EaseIn>(action, rate);
 }
 
 float EaseIn::ease(float t) const {

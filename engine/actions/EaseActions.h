@@ -37,6 +37,7 @@ protected:
     float ease(float t) const override;
 
 private:
+    friend class Factory;
     EaseIn(ActionInterval* action, float r);
     float rate;
 };

@@ -1,14 +1,13 @@
 #include "engine/actions/FadeActions.h"
 
 #include "engine/actions/PropertyLerp.h"
+#include "engine/core/Factory.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 FadeTo* FadeTo::create(float seconds, uint8_t opacity) {
-    auto* action = new FadeTo(seconds, opacity);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<FadeTo>(seconds, opacity);
 }
 
 void FadeTo::startWithTarget(Node* newTarget) {
@@ -22,15 +21,11 @@ void FadeTo::update(float t) {
 }
 
 FadeIn* FadeIn::create(float seconds) {
-    auto* action = new FadeIn(seconds);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<FadeIn>(seconds);
 }
 
 FadeOut* FadeOut::create(float seconds) {
-    auto* action = new FadeOut(seconds);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<FadeOut>(seconds);
 }
 
 }  // namespace engine

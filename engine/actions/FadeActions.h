@@ -18,6 +18,7 @@ public:
     void update(float t) override;
 
 protected:
+    friend class Factory;
     FadeTo(float seconds, uint8_t opacity) : ActionInterval(seconds), end(opacity) {}
 
 private:
@@ -30,6 +31,7 @@ public:
     static FadeIn* create(float seconds);  // autoreleased
 
 private:
+    friend class Factory;
     explicit FadeIn(float seconds) : FadeTo(seconds, 255) {}
 };
 
@@ -38,6 +40,7 @@ public:
     static FadeOut* create(float seconds);  // autoreleased
 
 private:
+    friend class Factory;
     explicit FadeOut(float seconds) : FadeTo(seconds, 0) {}
 };
 

@@ -1,14 +1,13 @@
 #include "engine/actions/MoveActions.h"
 
 #include "engine/actions/PropertyLerp.h"
+#include "engine/core/Factory.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 MoveTo* MoveTo::create(float seconds, Vec2 position) {
-    auto* action = new MoveTo(seconds, position);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<MoveTo>(seconds, position);
 }
 
 void MoveTo::startWithTarget(Node* newTarget) {
@@ -22,9 +21,7 @@ void MoveTo::update(float t) {
 }
 
 MoveBy* MoveBy::create(float seconds, Vec2 delta) {
-    auto* action = new MoveBy(seconds, delta);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<MoveBy>(seconds, delta);
 }
 
 void MoveBy::startWithTarget(Node* newTarget) {

@@ -17,6 +17,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     MoveTo(float seconds, Vec2 position) : ActionInterval(seconds), end(position) {}
     Vec2 start;
     Vec2 end;
@@ -30,6 +31,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     MoveBy(float seconds, Vec2 d) : ActionInterval(seconds), delta(d) {}
     Vec2 start;
     Vec2 delta;

@@ -4,13 +4,13 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 Repeat* Repeat::create(FiniteTimeAction* action, uint32_t times) {
     assert(action && "repeat needs an action");
-    auto* repeat = new Repeat(action, action ? times : 0);
-    repeat->autorelease();
-    return repeat;
+    return Factory::makeConstructed<Repeat>(action, action ? times : 0);
 }
 
 Repeat::Repeat(FiniteTimeAction* action, uint32_t count)
@@ -51,9 +51,7 @@ void Repeat::update(float t) {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     assert(action && "repeat-forever needs an action");
-    auto* repeat = new RepeatForever(action);
-    repeat->autorelease();
-    return repeat;
+    return Factory::makeConstructed<RepeatForever>(action);
 }
 
 void RepeatForever::startWithTarget(Node* newTarget) {

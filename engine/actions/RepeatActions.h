@@ -24,6 +24,7 @@ public:
     uint32_t getTimes() const { return times; }
 
 private:
+    friend class Factory;
     Repeat(FiniteTimeAction* action, uint32_t count);
     Ref<FiniteTimeAction> inner;
     uint32_t times;
@@ -43,6 +44,7 @@ public:
     ActionInterval* getInnerAction() const { return inner.get(); }
 
 private:
+    friend class Factory;
     explicit RepeatForever(ActionInterval* action) : inner(action) {}
     Ref<ActionInterval> inner;
 };

@@ -1,14 +1,13 @@
 #include "engine/actions/RotateActions.h"
 
 #include "engine/actions/PropertyLerp.h"
+#include "engine/core/Factory.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 RotateTo* RotateTo::create(float seconds, float degrees) {
-    auto* action = new RotateTo(seconds, degrees);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<RotateTo>(seconds, degrees);
 }
 
 void RotateTo::startWithTarget(Node* newTarget) {
@@ -22,9 +21,7 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float seconds, float deltaDegrees) {
-    auto* action = new RotateBy(seconds, deltaDegrees);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<RotateBy>(seconds, deltaDegrees);
 }
 
 void RotateBy::startWithTarget(Node* newTarget) {

@@ -16,6 +16,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     RotateTo(float seconds, float degrees) : ActionInterval(seconds), end(degrees) {}
     float start = 0.0f;
     float end;
@@ -29,6 +30,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     RotateBy(float seconds, float degrees) : ActionInterval(seconds), delta(degrees) {}
     float start = 0.0f;
     float delta;

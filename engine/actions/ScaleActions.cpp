@@ -1,6 +1,7 @@
 #include "engine/actions/ScaleActions.h"
 
 #include "engine/actions/PropertyLerp.h"
+#include "engine/core/Factory.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -9,15 +10,11 @@ ScaleTo::ScaleTo(float seconds, float x, float y, float z, bool withZ)
     : ActionInterval(seconds), endX(x), endY(y), endZ(z), scalesZ(withZ) {}
 
 ScaleTo* ScaleTo::create(float seconds, float scale) {
-    auto* action = new ScaleTo(seconds, scale, scale, scale, true);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<ScaleTo>(seconds, scale, scale, scale, true);
 }
 
 ScaleTo* ScaleTo::create(float seconds, float scaleX, float scaleY) {
-    auto* action = new ScaleTo(seconds, scaleX, scaleY, 1.0f, false);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<ScaleTo>(seconds, scaleX, scaleY, 1.0f, false);
 }
 
 void ScaleTo::startWithTarget(Node* newTarget) {
@@ -38,15 +35,11 @@ ScaleBy::ScaleBy(float seconds, float x, float y, float z, bool withZ)
     : ActionInterval(seconds), factorX(x), factorY(y), factorZ(z), scalesZ(withZ) {}
 
 ScaleBy* ScaleBy::create(float seconds, float factor) {
-    auto* action = new ScaleBy(seconds, factor, factor, factor, true);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<ScaleBy>(seconds, factor, factor, factor, true);
 }
 
 ScaleBy* ScaleBy::create(float seconds, float factorX, float factorY) {
-    auto* action = new ScaleBy(seconds, factorX, factorY, 1.0f, false);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<ScaleBy>(seconds, factorX, factorY, 1.0f, false);
 }
 
 void ScaleBy::startWithTarget(Node* newTarget) {

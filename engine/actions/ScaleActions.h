@@ -17,6 +17,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     ScaleTo(float seconds, float x, float y, float z, bool withZ);
     float startX = 1.0f, startY = 1.0f, startZ = 1.0f;
     float endX, endY, endZ;
@@ -32,6 +33,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     ScaleBy(float seconds, float x, float y, float z, bool withZ);
     float startX = 1.0f, startY = 1.0f, startZ = 1.0f;
     float factorX, factorY, factorZ;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -15,9 +17,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
         kept.emplace_back(action);
         seconds += action->getDuration();
     }
-    auto* sequence = new Sequence(std::move(kept), static_cast<float>(seconds));
-    sequence->autorelease();
-    return sequence;
+    return Factory::makeConstructed<Sequence>(std::move(kept), static_cast<float>(seconds));
 }
 
 Sequence::Sequence(std::vector<Ref<FiniteTimeAction>> actions, float seconds)

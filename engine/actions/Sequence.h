@@ -29,6 +29,7 @@ public:
     std::size_t size() const { return members.size(); }
 
 private:
+    friend class Factory;
     Sequence(std::vector<Ref<FiniteTimeAction>> actions, float seconds);
     std::vector<Ref<FiniteTimeAction>> members;
     std::vector<double> starts;  // start of each member, seconds from the sequence's start

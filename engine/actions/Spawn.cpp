@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -15,9 +17,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
         kept.emplace_back(action);
         seconds = std::max(seconds, action->getDuration());
     }
-    auto* spawn = new Spawn(std::move(kept), seconds);
-    spawn->autorelease();
-    return spawn;
+    return Factory::makeConstructed<Spawn>(std::move(kept), seconds);
 }
 
 Spawn::Spawn(std::vector<Ref<FiniteTimeAction>> actions, float seconds) : ActionInterval(seconds) {

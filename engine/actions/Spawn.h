@@ -24,6 +24,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     Spawn(std::vector<Ref<FiniteTimeAction>> actions, float seconds);
     struct Member {
         Ref<FiniteTimeAction> action;

@@ -1,14 +1,13 @@
 #include "engine/actions/TintActions.h"
 
 #include "engine/actions/PropertyLerp.h"
+#include "engine/core/Factory.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 TintTo* TintTo::create(float seconds, const Color3B& color) {
-    auto* action = new TintTo(seconds, color);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<TintTo>(seconds, color);
 }
 
 TintTo* TintTo::create(float seconds, uint8_t r, uint8_t g, uint8_t b) {
@@ -27,9 +26,7 @@ void TintTo::update(float t) {
 }
 
 TintBy* TintBy::create(float seconds, int16_t deltaR, int16_t deltaG, int16_t deltaB) {
-    auto* action = new TintBy(seconds, deltaR, deltaG, deltaB);
-    action->autorelease();
-    return action;
+    return Factory::makeConstructed<TintBy>(seconds, deltaR, deltaG, deltaB);
 }
 
 void TintBy::startWithTarget(Node* newTarget) {

@@ -19,6 +19,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     TintTo(float seconds, const Color3B& color) : ActionInterval(seconds), end(color) {}
     Color3B start;
     Color3B end;
@@ -32,6 +33,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class Factory;
     TintBy(float seconds, int16_t r, int16_t g, int16_t b)
         : ActionInterval(seconds), deltaR(r), deltaG(g), deltaB(b) {}
     Color3B start;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 
 namespace engine {
 
@@ -24,11 +25,13 @@ float followingSide(float frame, float design, float frameOther) {
 }  // namespace
 
 GLView* GLView::create(std::string viewName) {
-    auto* view = new GLView(std::move(viewName));
-    view->frameSize = defaultFrameSize;
-    view->updateDesignResolution();
-    view->autorelease();
-    return view;
+    return Factory::make<GLView>(
+        [](GLView& view) {
+            view.frameSize = defaultFrameSize;
+            view.updateDesignResolution();
+            return true;
+        },
+        std::move(viewName));
 }
 
 void GLView::setDefaultFrameSize(float widthPixels, float heightPixels) {

@@ -76,6 +76,7 @@ public:
     Vec2 convertDesignToWindow(Vec2 designPoint) const;
 
 private:
+    friend class Factory;
     explicit GLView(std::string name) : viewName(std::move(name)) {}
     void updateDesignResolution();
 

@@ -102,8 +102,15 @@ struct Color4F {
     constexpr bool operator==(const Color4F&) const = default;
 };
 
-// Degrees per radian in single precision, as node rotations use it.
-inline constexpr float kDegreesPerRadian = 57.29578f;
+// π and the angle conversions in single precision, defined here once so that every
+// caller rounds alike: one multiplication by a constant. kRadiansPerDegree is π/180
+// correctly rounded, the same float as 1 / kDegreesPerRadian.
 inline constexpr float kPi = 3.14159265f;
+inline constexpr float kDegreesPerRadian = 57.29578f;
+inline constexpr float kRadiansPerDegree = kPi / 180.0f;
+static_assert(kRadiansPerDegree == 1.0f / kDegreesPerRadian);
+
+constexpr float degreesToRadians(float degrees) { return degrees * kRadiansPerDegree; }
+constexpr float radiansToDegrees(float radians) { return radians * kDegreesPerRadian; }
 
 }  // namespace engine

@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// Counted objects are made through Factory (engine/core/Factory.h).
+class Factory;
+
 class RefCounted {
 public:
     RefCounted(const RefCounted&) = delete;

@@ -1,11 +1,11 @@
 #include "engine/events/EventListenerKeyboard.h"
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new EventListenerKeyboard();
-    listener->autorelease();
-    return listener;
+    return Factory::makeConstructed<EventListenerKeyboard>();
 }
 
 bool EventListenerKeyboard::checkAvailable() const { return onKeyPressed || onKeyReleased; }

@@ -23,6 +23,7 @@ public:
     Callback onKeyReleased;
 
 private:
+    friend class Factory;
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 

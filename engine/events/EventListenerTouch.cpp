@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new EventListenerTouchAllAtOnce();
-    listener->autorelease();
-    return listener;
+    return Factory::makeConstructed<EventListenerTouchAllAtOnce>();
 }
 
 bool EventListenerTouchAllAtOnce::checkAvailable() const {
@@ -15,9 +15,7 @@ bool EventListenerTouchAllAtOnce::checkAvailable() const {
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new EventListenerTouchOneByOne();
-    listener->autorelease();
-    return listener;
+    return Factory::makeConstructed<EventListenerTouchOneByOne>();
 }
 
 bool EventListenerTouchOneByOne::checkAvailable() const { return static_cast<bool>(onTouchBegan); }

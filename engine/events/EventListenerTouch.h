@@ -29,6 +29,7 @@ public:
     Callback onTouchesCancelled;
 
 private:
+    friend class Factory;
     EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce) {}
 };
 
@@ -53,6 +54,7 @@ public:
 
 private:
     friend class EventDispatcher;
+    friend class Factory;
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
     bool claims(const Touch* touch) const;
     void forget(const Touch* touch);

@@ -1,11 +1,11 @@
 #include "engine/events/Touch.h"
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 Touch* Touch::create(int id, Vec2 location) {
-    auto* touch = new Touch(id, location);
-    touch->autorelease();
-    return touch;
+    return Factory::makeConstructed<Touch>(id, location);
 }
 
 void Touch::moveTo(Vec2 newLocation) {

@@ -27,6 +27,7 @@ public:
     void moveTo(Vec2 newLocation);
 
 private:
+    friend class Factory;
     Touch(int touchId, Vec2 at) : id(touchId), location(at), previousLocation(at), startLocation(at) {}
     int id;
     Vec2 location;

@@ -135,6 +135,8 @@ Ref<FontAtlas> FontAtlas::acquire(std::string_view fontFile, int pixelSize, int 
         return nullptr;
     }
 
+    // Written out, not made by engine::Factory: the caller gets an owning Ref, never an
+    // autoreleased pointer, so no frame's pool may hold this atlas.
     auto* atlas = new FontAtlas();
     Ref<FontAtlas> result(atlas);
     atlas->release();  // the Ref holds the only reference

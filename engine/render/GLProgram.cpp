@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/gles3/SpriteShaders.h"
@@ -14,9 +15,7 @@ GLProgram::GLProgram(std::string vertex, std::string fragment)
     : vertexSource(std::move(vertex)), fragmentSource(std::move(fragment)) {}
 
 GLProgram* GLProgram::createWithSources(std::string vertex, std::string fragment) {
-    auto* program = new GLProgram(std::move(vertex), std::move(fragment));
-    program->autorelease();
-    return program;
+    return Factory::makeConstructed<GLProgram>(std::move(vertex), std::move(fragment));
 }
 
 GLProgram* GLProgram::createWithFragmentFile(std::string_view fragmentFile) {

@@ -43,6 +43,7 @@ public:
     uint64_t getHandle(RenderBackend& backend);
 
 private:
+    friend class Factory;
     GLProgram(std::string vertex, std::string fragment);
     void forgetBackend(const RenderBackend& backend) override;
 

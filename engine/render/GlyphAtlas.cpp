@@ -46,6 +46,8 @@ Ref<GlyphAtlas> GlyphAtlas::forFont(const std::string& fontPath) {
 
 Ref<GlyphAtlas> GlyphAtlas::create(const std::string& name, const Limits& limits) {
     assert(limits.initialSide >= 1 && limits.initialSide <= limits.maxPageSide && limits.maxPages >= 1);
+    // Written out, not made by engine::Factory: the caller gets an owning Ref, never an
+    // autoreleased pointer, so no frame's pool may hold this atlas.
     auto* atlas = new GlyphAtlas(name, limits);
     Ref<GlyphAtlas> result(atlas);
     atlas->release();  // the Ref holds the only reference

@@ -1,8 +1,8 @@
 #include "engine/render/Material.h"
 
 #include <cmath>
-#include <new>
 
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
@@ -178,12 +178,11 @@ Material* Material::createWithString(std::string_view text, std::string_view nam
     if (root.getType() != Value::Type::Map) {
         error = "not a property-list dict";
     } else if (MaterialReader(error).read(root.asValueMap(), techniques)) {
-        auto* material = new (std::nothrow) Material();
-        if (!material) return nullptr;
-        material->path = std::string(nameForLog);
-        material->techniques = std::move(techniques);
-        material->autorelease();
-        return material;
+        return Factory::make<Material>([&](Material& material) {
+            material.path = std::string(nameForLog);
+            material.techniques = std::move(techniques);
+            return true;
+        });
     }
     androidLog(LogPriority::Error, kLogTag, "material " + std::string(nameForLog) + " not loaded: " + error);
     return nullptr;

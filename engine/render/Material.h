@@ -79,6 +79,7 @@ public:
     const std::string& getPath() const { return path; }
 
 private:
+    friend class Factory;
     Material() = default;
     std::string path;
     std::vector<MaterialTechnique> techniques;  // never empty

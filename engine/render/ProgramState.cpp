@@ -4,13 +4,13 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/Factory.h"
+
 namespace engine {
 
 ProgramState* ProgramState::create(GLProgram* program) {
     if (!program) return nullptr;
-    auto* state = new ProgramState(program);
-    state->autorelease();
-    return state;
+    return Factory::makeConstructed<ProgramState>(program);
 }
 
 void ProgramState::set(std::string_view name, const float* values, int components) {

@@ -39,6 +39,7 @@ public:
     uint64_t getUniformsHash() const { return uniformsHash; }
 
 private:
+    friend class Factory;
     explicit ProgramState(GLProgram* p) : program(p) {}
     void set(std::string_view name, const float* values, int components);
 

@@ -81,6 +81,9 @@ public:
     void endPass();
     uint16_t getCurrentCameraFlag() const { return currentCameraFlag; }
     const glm::mat4& getCurrentViewProjection() const { return currentViewProjection; }
+    // Render targets being drawn into (RenderTexture begin/end), innermost last: ending
+    // one binds the target it interrupted, or the frame's own (0) when none is left.
+    std::vector<uint64_t>& getTargetStack() { return targetStack; }
 
     void addQuad(const QuadCommand& quad);
     // Quads given as runs of four vertices in QuadCommand order (labels): culled as one
@@ -131,6 +134,7 @@ private:
     glm::mat4 currentViewProjection{1.0f};
     uint16_t currentCameraFlag = 1;
     bool depthClearedInPass = false;
+    std::vector<uint64_t> targetStack;
     FrameStats currentFrame;
     FrameStats lastFrame;
     float currentGlobalZ = 0.0f;

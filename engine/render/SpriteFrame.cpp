@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "engine/core/Factory.h"
 #include "engine/render/ContentScale.h"
 
 namespace engine {
@@ -13,15 +14,15 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, Rect rectInPixels, bool rot
     if (texture == nullptr) {
         return nullptr;
     }
-    auto* frame = new SpriteFrame();
-    frame->texture = Ref<Texture2D>(texture);
-    frame->rectInPixels = rectInPixels;
-    frame->rotated = rotated;
-    frame->offsetInPixels = offsetInPixels;
-    const bool untrimmed = originalSizeInPixels.width == 0.0f && originalSizeInPixels.height == 0.0f;
-    frame->originalSizeInPixels = untrimmed ? rectInPixels.size : originalSizeInPixels;
-    frame->autorelease();
-    return frame;
+    return Factory::make<SpriteFrame>([&](SpriteFrame& frame) {
+        frame.texture = Ref<Texture2D>(texture);
+        frame.rectInPixels = rectInPixels;
+        frame.rotated = rotated;
+        frame.offsetInPixels = offsetInPixels;
+        const bool untrimmed = originalSizeInPixels.width == 0.0f && originalSizeInPixels.height == 0.0f;
+        frame.originalSizeInPixels = untrimmed ? rectInPixels.size : originalSizeInPixels;
+        return true;
+    });
 }
 
 Rect SpriteFrame::getRect() const {

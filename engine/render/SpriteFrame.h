@@ -60,6 +60,7 @@ public:
     void setName(std::string n, std::string sheet) { name = std::move(n); sheetFile = std::move(sheet); }
 
 private:
+    friend class Factory;
     SpriteFrame() = default;
     Ref<Texture2D> texture;
     Rect rectInPixels;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/ContentScale.h"
@@ -29,25 +30,25 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
         return nullptr;
     }
     assert(image.pixels.size() == image.byteSize());
-    auto* texture = new Texture2D();
-    texture->width = image.width;
-    texture->height = image.height;
-    texture->format = image.format;
-    texture->path = std::move(path);
-    texture->image = std::move(image);
-    texture->autorelease();
-    return texture;
+    return Factory::make<Texture2D>([&](Texture2D& texture) {
+        texture.width = image.width;
+        texture.height = image.height;
+        texture.format = image.format;
+        texture.path = std::move(path);
+        texture.image = std::move(image);
+        return true;
+    });
 }
 
 Texture2D* Texture2D::createRenderTarget(int pixelsWide, int pixelsHigh) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) {
         return nullptr;
     }
-    auto* texture = new Texture2D();
-    texture->width = pixelsWide;
-    texture->height = pixelsHigh;
-    texture->autorelease();
-    return texture;
+    return Factory::make<Texture2D>([&](Texture2D& texture) {
+        texture.width = pixelsWide;
+        texture.height = pixelsHigh;
+        return true;
+    });
 }
 
 Texture2D::~Texture2D() {

@@ -112,6 +112,7 @@ public:
     static ReleaseHook getReleaseHook();
 
 private:
+    friend class Factory;
     Texture2D();
     int width = 0;
     int height = 0;

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <utility>
 
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
@@ -170,18 +171,18 @@ TextureAtlas* TextureAtlas::create(std::string_view name, const std::vector<Entr
         return compose(again, source->entries, source->width, source->height);
     });
 
-    auto* atlas = new TextureAtlas();
-    atlas->texture.reset(tex);
-    for (const Packed& p : packed) {
-        const Entry& entry = entries[p.entry];
-        SpriteFrame* frame =
-            SpriteFrame::create(tex, Rect(float(p.x), float(p.y), float(p.image.width), float(p.image.height)));
-        // Named by the file it came from, as a sprite of the lone image names its texture.
-        frame->setName(p.fullPath, std::string(name));
-        atlas->cells.push_back({entry.image, entry.wrapS, entry.wrapT, Ref<SpriteFrame>(frame)});
-    }
-    atlas->autorelease();
-    return atlas;
+    return Factory::make<TextureAtlas>([&](TextureAtlas& atlas) {
+        atlas.texture.reset(tex);
+        for (const Packed& p : packed) {
+            const Entry& entry = entries[p.entry];
+            SpriteFrame* frame =
+                SpriteFrame::create(tex, Rect(float(p.x), float(p.y), float(p.image.width), float(p.image.height)));
+            // Named by the file it came from, as a sprite of the lone image names its texture.
+            frame->setName(p.fullPath, std::string(name));
+            atlas.cells.push_back({entry.image, entry.wrapS, entry.wrapT, Ref<SpriteFrame>(frame)});
+        }
+        return true;
+    });
 }
 
 TextureAtlas* TextureAtlas::getShared(std::string_view name, const std::vector<Entry>& entries,

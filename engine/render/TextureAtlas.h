@@ -65,6 +65,7 @@ public:
                                 const SamplerSettings& sampler = SamplerSettings::trilinear());
 
 private:
+    friend class Factory;
     TextureAtlas() = default;
     bool isUnused() const;
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/core/Excerpt.h"
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -223,30 +224,24 @@ namespace {
 
 // The animation, or null with the reason in `error`; logs nothing.
 Animation3D* parseAnimation(const uint8_t* data, std::size_t size, std::string_view name, std::string_view label,
-                            std::string& error, Animation3D* (*make)()) {
+                            std::string& error) {
     tinygltf::Model file;
     if (!gltf::readMemory(data, size, file, error)) return nullptr;
-    Animation3D* animation = make();
-    if (!animation) {
-        error = "out of memory";
-        return nullptr;
-    }
-    if (!AnimationLoader::fill(file, *animation, name, label, error)) {
-        animation->release();
-        return nullptr;
-    }
-    animation->autorelease();
+    bool allocated = false;
+    Animation3D* animation = Factory::make<Animation3D>([&](Animation3D& made) {
+        allocated = true;
+        return AnimationLoader::fill(file, made, name, label, error);
+    });
+    if (!allocated) error = "out of memory";
     return animation;
 }
 
 }  // namespace
 
-Animation3D* Animation3D::make() { return new (std::nothrow) Animation3D(); }
-
 Animation3D* Animation3D::createFromMemory(const uint8_t* data, std::size_t size, std::string_view name,
                                            std::string_view nameForLog) {
     std::string error;
-    Animation3D* animation = parseAnimation(data, size, name, nameForLog, error, &Animation3D::make);
+    Animation3D* animation = parseAnimation(data, size, name, nameForLog, error);
     if (!animation) {
         androidLog(LogPriority::Error, kLogTag, "animation " + std::string(nameForLog) + " not loaded: " + error);
     }
@@ -266,7 +261,7 @@ Animation3D* Animation3D::create(std::string_view path, std::string_view name) {
     Animation3D* animation = nullptr;
     if (!full.empty()) {
         const std::vector<uint8_t> bytes = FileUtils::getInstance().getDataFromFile(path);
-        if (!bytes.empty()) animation = parseAnimation(bytes.data(), bytes.size(), name, path, error, &Animation3D::make);
+        if (!bytes.empty()) animation = parseAnimation(bytes.data(), bytes.size(), name, path, error);
     }
     if (!animation) {
         // One line per file and name, however often it is asked for.

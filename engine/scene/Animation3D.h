@@ -70,8 +70,8 @@ public:
     static glm::quat sample(const Track<glm::quat>& track, float time, Animate3DQuality quality);
 
 private:
+    friend class Factory;
     Animation3D() = default;
-    static Animation3D* make();
     friend struct AnimationLoader;
     std::string path;
     std::string name;

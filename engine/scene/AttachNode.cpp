@@ -1,17 +1,11 @@
 #include "engine/scene/AttachNode.h"
 
-#include <new>
+#include "engine/core/Factory.h"
 
 namespace engine {
 
 AttachNode* AttachNode::create(int jointNode) {
-    auto* node = new (std::nothrow) AttachNode(jointNode);
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    if (node) node->release();
-    return nullptr;
+    return Factory::make<AttachNode>([](AttachNode& node) { return node.init(); }, jointNode);
 }
 
 void AttachNode::followJoint(const glm::mat4& jointToModel) {

@@ -22,6 +22,7 @@ public:
     std::string_view getTypeName() const override { return "AttachNode"; }
 
 private:
+    friend class Factory;
     explicit AttachNode(int node) : jointNode(node) {}
     int jointNode;
 };

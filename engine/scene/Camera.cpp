@@ -1,12 +1,12 @@
 #include "engine/scene/Camera.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 
 namespace engine {
 
@@ -16,13 +16,8 @@ Camera* Camera::create() {
 }
 
 Camera* Camera::createOrthographic(float width, float height, float nearPlane, float farPlane) {
-    auto* camera = new (std::nothrow) Camera();
-    if (camera && camera->initOrthographic(width, height, nearPlane, farPlane)) {
-        camera->autorelease();
-        return camera;
-    }
-    if (camera) camera->release();
-    return nullptr;
+    return Factory::make<Camera>(
+        [&](Camera& camera) { return camera.initOrthographic(width, height, nearPlane, farPlane); });
 }
 
 bool Camera::initOrthographic(float width, float height, float nearPlane, float farPlane) {
@@ -33,13 +28,8 @@ bool Camera::initOrthographic(float width, float height, float nearPlane, float 
 }
 
 Camera* Camera::createPerspective(float fieldOfViewDegrees, float aspectRatio, float nearPlane, float farPlane) {
-    auto* camera = new (std::nothrow) Camera();
-    if (camera && camera->initPerspective(fieldOfViewDegrees, aspectRatio, nearPlane, farPlane)) {
-        camera->autorelease();
-        return camera;
-    }
-    if (camera) camera->release();
-    return nullptr;
+    return Factory::make<Camera>(
+        [&](Camera& camera) { return camera.initPerspective(fieldOfViewDegrees, aspectRatio, nearPlane, farPlane); });
 }
 
 Camera* Camera::createPerspectiveForDesignSize(float width, float height, float fieldOfViewDegrees) {

@@ -57,6 +57,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class Factory;
     Camera() = default;
 
     CameraFlag cameraFlag = CameraFlag::Default;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
+#include "engine/core/Factory.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -20,13 +20,7 @@ uint8_t channel(float value) {
 }  // namespace
 
 DrawNode* DrawNode::create(float width) {
-    auto* node = new (std::nothrow) DrawNode();
-    if (node && node->initWithLineWidth(width)) {
-        node->autorelease();
-        return node;
-    }
-    if (node) node->release();
-    return nullptr;
+    return Factory::make<DrawNode>([&](DrawNode& node) { return node.initWithLineWidth(width); });
 }
 
 bool DrawNode::initWithLineWidth(float width) {

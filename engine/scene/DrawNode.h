@@ -39,6 +39,7 @@ public:
     std::string_view getTypeName() const override { return "DrawNode"; }
 
 protected:
+    friend class Factory;
     DrawNode() = default;
 
 private:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
+#include "engine/core/Factory.h"
 #include "engine/core/Log.h"
 #include "engine/render/ContentScale.h"
 #include "engine/render/Renderer.h"
@@ -27,13 +27,7 @@ uint32_t pack(const Color4B& c) { return uint32_t(c.r) | uint32_t(c.g) << 8 | ui
 Label::Label() { anchorPoint = Vec2(0.5f, 0.5f); }
 
 Label* Label::createWithTTF(std::string_view text, std::string_view fontFile, float fontSize) {
-    auto* label = new (std::nothrow) Label();
-    if (label && label->initWithTTF(text, fontFile, fontSize)) {
-        label->autorelease();
-        return label;
-    }
-    if (label) label->release();
-    return nullptr;
+    return Factory::make<Label>([&](Label& label) { return label.initWithTTF(text, fontFile, fontSize); });
 }
 
 bool Label::initWithTTF(std::string_view newText, std::string_view file, float size) {

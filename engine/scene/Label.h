@@ -68,6 +68,7 @@ public:
     static uint64_t geometryBuildCount();
 
 protected:
+    friend class Factory;
     Label();
 
 private:

@@ -1,19 +1,12 @@
 #include "engine/scene/Layer.h"
 
-#include <new>
-
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 
 namespace engine {
 
 Layer* Layer::create() {
-    auto* layer = new (std::nothrow) Layer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) layer->release();
-    return nullptr;
+    return Factory::make<Layer>([](Layer& layer) { return layer.init(); });
 }
 
 bool Layer::init() {

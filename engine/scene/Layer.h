@@ -16,6 +16,7 @@ public:
     std::string_view getTypeName() const override { return "Layer"; }
 
 protected:
+    friend class Factory;
     Layer() = default;
 };
 

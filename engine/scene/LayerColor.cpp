@@ -1,37 +1,21 @@
 #include "engine/scene/LayerColor.h"
 
-#include <new>
-
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 
-namespace {
-
-template <typename Init>
-LayerColor* finishCreate(LayerColor* layer, Init&& init) {
-    if (layer != nullptr && init(layer)) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer != nullptr) layer->release();
-    return nullptr;
-}
-
-}  // namespace
-
 LayerColor* LayerColor::create() {
-    return finishCreate(new (std::nothrow) LayerColor(), [](LayerColor* l) { return l->init(); });
+    return Factory::make<LayerColor>([](LayerColor& l) { return l.init(); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    return finishCreate(new (std::nothrow) LayerColor(), [&](LayerColor* l) { return l->initWithColor(color); });
+    return Factory::make<LayerColor>([&](LayerColor& l) { return l.initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    return finishCreate(new (std::nothrow) LayerColor(),
-                        [&](LayerColor* l) { return l->initWithColor(color, width, height); });
+    return Factory::make<LayerColor>([&](LayerColor& l) { return l.initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }

@@ -28,6 +28,7 @@ public:
     std::string_view getTypeName() const override { return "LayerColor"; }
 
 protected:
+    friend class Factory;
     LayerColor() = default;
 
     BlendFunc blendFunc = BlendFunc::premultiplied();

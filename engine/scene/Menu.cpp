@@ -1,8 +1,7 @@
 #include "engine/scene/Menu.h"
 
-#include <new>
-
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/MenuItem.h"
@@ -12,13 +11,7 @@ namespace engine {
 Menu* Menu::create() { return createWithItems({}); }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    auto* menu = new (std::nothrow) Menu();
-    if (menu && menu->initWithItems(items)) {
-        menu->autorelease();
-        return menu;
-    }
-    if (menu) menu->release();
-    return nullptr;
+    return Factory::make<Menu>([&](Menu& menu) { return menu.initWithItems(items); });
 }
 
 Menu::~Menu() {

@@ -36,6 +36,7 @@ public:
     std::string_view getTypeName() const override { return "Menu"; }
 
 protected:
+    friend class Factory;
     Menu() = default;
     // The top-most enabled, visible item under the touch, or null.
     virtual MenuItem* getItemForTouch(const Touch* touch) const;

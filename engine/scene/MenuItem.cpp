@@ -1,7 +1,6 @@
 #include "engine/scene/MenuItem.h"
 
-#include <new>
-
+#include "engine/core/Factory.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -9,13 +8,7 @@ namespace engine {
 MenuItem* MenuItem::create() { return create(Callback()); }
 
 MenuItem* MenuItem::create(Callback callback) {
-    auto* item = new (std::nothrow) MenuItem();
-    if (item && item->initWithCallback(std::move(callback))) {
-        item->autorelease();
-        return item;
-    }
-    if (item) item->release();
-    return nullptr;
+    return Factory::make<MenuItem>([&](MenuItem& item) { return item.initWithCallback(std::move(callback)); });
 }
 
 bool MenuItem::init() {

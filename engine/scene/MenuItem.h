@@ -43,6 +43,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class Factory;
     MenuItem() = default;
 
 private:

@@ -8,6 +8,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/core/Factory.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -23,8 +24,6 @@ int64_t gLiveNodes = 0;
 // Order of arrival is global so that re-arrival after setLocalZOrder always lands above
 // every earlier sibling of the same z-order.
 uint64_t gNextArrival = 1;
-
-float radians(float degrees) { return degrees * (kPi / 180.0f); }
 
 uint8_t multiplyChannel(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
@@ -49,13 +48,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-    auto* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    if (node) node->release();
-    return nullptr;
+    return Factory::make<Node>([](Node& node) { return node.init(); });
 }
 
 bool Node::init() { return true; }
@@ -148,9 +141,9 @@ void Node::setRotation(float degrees) {
     markTransformDirty();
 }
 
-void Node::setRotationRadians(float r) { setRotation(-r * kDegreesPerRadian); }
+void Node::setRotationRadians(float r) { setRotation(-radiansToDegrees(r)); }
 
-float Node::getRotationRadians() const { return -rotationZ / kDegreesPerRadian; }
+float Node::getRotationRadians() const { return -degreesToRadians(rotationZ); }
 
 void Node::setRotation3D(const glm::vec3& degrees) {
     if (degrees.x == rotationX && degrees.y == rotationY && degrees.z == rotationZ) return;
@@ -179,8 +172,8 @@ const glm::mat4& Node::getNodeToParentTransform() const {
         float c = 1.0f;
         float s = 0.0f;
         if (rotationZ != 0.0f) {
-            c = std::cos(-radians(rotationZ));
-            s = std::sin(-radians(rotationZ));
+            c = std::cos(-degreesToRadians(rotationZ));
+            s = std::sin(-degreesToRadians(rotationZ));
         }
         glm::mat4 m(1.0f);
         m[0][0] = c * scaleX;
@@ -200,17 +193,17 @@ const glm::mat4& Node::getNodeToParentTransform() const {
         return transform;
     }
     glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, positionZ));
-    if (rotationZ != 0.0f) m = glm::rotate(m, -radians(rotationZ), glm::vec3(0.0f, 0.0f, 1.0f));
-    if (rotationY != 0.0f) m = glm::rotate(m, radians(rotationY), glm::vec3(0.0f, 1.0f, 0.0f));
-    if (rotationX != 0.0f) m = glm::rotate(m, radians(rotationX), glm::vec3(1.0f, 0.0f, 0.0f));
+    if (rotationZ != 0.0f) m = glm::rotate(m, -degreesToRadians(rotationZ), glm::vec3(0.0f, 0.0f, 1.0f));
+    if (rotationY != 0.0f) m = glm::rotate(m, degreesToRadians(rotationY), glm::vec3(0.0f, 1.0f, 0.0f));
+    if (rotationX != 0.0f) m = glm::rotate(m, degreesToRadians(rotationX), glm::vec3(1.0f, 0.0f, 0.0f));
     if (scaleX != 1.0f || scaleY != 1.0f || scaleZ != 1.0f) {
         m = glm::scale(m, glm::vec3(scaleX, scaleY, scaleZ));
     }
     if (skewX != 0.0f || skewY != 0.0f) {
         // Shear: x' = x + tan(skewX)·y, y' = y + tan(skewY)·x (glm is column-major).
         glm::mat4 shear(1.0f);
-        shear[1][0] = std::tan(radians(skewX));
-        shear[0][1] = std::tan(radians(skewY));
+        shear[1][0] = std::tan(degreesToRadians(skewX));
+        shear[0][1] = std::tan(degreesToRadians(skewY));
         m = m * shear;
     }
     if (anchor.x != 0.0f || anchor.y != 0.0f) {

@@ -231,6 +231,7 @@ public:
     static int64_t liveNodeCount();
 
 protected:
+    friend class Factory;
     Node();
     // Marks the cached transform stale (also of the subtree's world transforms).
     void markTransformDirty();

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <functional>
 #include <optional>
 #include <unordered_set>
@@ -13,6 +12,7 @@
 
 #include "engine/core/Base64.h"
 #include "engine/core/Excerpt.h"
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
 #include "engine/core/Inflate.h"
@@ -30,8 +30,6 @@ namespace {
 
 // An embedded texture is a small image: a few megabytes unpacked is already generous.
 constexpr std::size_t kMaxEmbeddedImageBytes = 16u << 20;
-
-constexpr float kRadiansPerDegree = 1.0f / kDegreesPerRadian;
 
 // A system is made again for every burst (a coin's sparks), so each problem of a file is
 // logged once, not once a burst: per resource root, file and message.
@@ -162,23 +160,13 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         logFile(plistFile, "not a property list with a dictionary of particle settings");
         return nullptr;
     }
-    auto* system = new (std::nothrow) ParticleSystem();
-    if (system && system->initWithDictionary(root.asValueMap(), fullPath, plistFile)) {
-        system->autorelease();
-        return system;
-    }
-    if (system) system->release();
-    return nullptr;
+    return Factory::make<ParticleSystem>(
+        [&](ParticleSystem& system) { return system.initWithDictionary(root.asValueMap(), fullPath, plistFile); });
 }
 
 ParticleSystem* ParticleSystem::createWithDictionary(const ValueMap& dictionary, const std::string& fileForLog) {
-    auto* system = new (std::nothrow) ParticleSystem();
-    if (system && system->initWithDictionary(dictionary, std::string(), fileForLog)) {
-        system->autorelease();
-        return system;
-    }
-    if (system) system->release();
-    return nullptr;
+    return Factory::make<ParticleSystem>(
+        [&](ParticleSystem& system) { return system.initWithDictionary(dictionary, std::string(), fileForLog); });
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& resolvedFile,
@@ -439,13 +427,13 @@ void ParticleSystem::initParticle(Particle& p) {
     p.rotation = spinStart;
     p.rotationDelta = (spinEnd - spinStart) * perSecond;
 
-    const float direction = (angle + angleVar * drawMinus1To1()) * kRadiansPerDegree;
+    const float direction = degreesToRadians(angle + angleVar * drawMinus1To1());
     if (emitterMode == EmitterMode::Gravity) {
         const float speed = gravityMode.speed + gravityMode.speedVar * drawMinus1To1();
         p.direction = {std::cos(direction) * speed, std::sin(direction) * speed};
         p.radialAccel = gravityMode.radialAccel + gravityMode.radialAccelVar * drawMinus1To1();
         p.tangentialAccel = gravityMode.tangentialAccel + gravityMode.tangentialAccelVar * drawMinus1To1();
-        if (gravityMode.rotationIsDir) p.rotation = -std::atan2(p.direction.y, p.direction.x) * kDegreesPerRadian;
+        if (gravityMode.rotationIsDir) p.rotation = -radiansToDegrees(std::atan2(p.direction.y, p.direction.x));
     } else {
         const float radiusStart = radiusMode.startRadius + radiusMode.startRadiusVar * drawMinus1To1();
         const float radiusEnd = radiusMode.endRadius == kStartRadiusEqualToEndRadius
@@ -454,8 +442,8 @@ void ParticleSystem::initParticle(Particle& p) {
         p.radius = radiusStart;
         p.deltaRadius = (radiusEnd - radiusStart) * perSecond;
         p.angle = direction;
-        p.degreesPerSecond =
-            (radiusMode.rotatePerSecond + radiusMode.rotatePerSecondVar * drawMinus1To1()) * kRadiansPerDegree;
+        p.radiansPerSecond =
+            degreesToRadians(radiusMode.rotatePerSecond + radiusMode.rotatePerSecondVar * drawMinus1To1());
     }
 }
 
@@ -507,7 +495,7 @@ void ParticleSystem::update(float dt) {
             p.position.x += p.direction.x * dt;
             p.position.y += p.direction.y * dt;
         } else {
-            p.angle += p.degreesPerSecond * dt;
+            p.angle += p.radiansPerSecond * dt;
             p.radius += p.deltaRadius * dt;
             p.position = {-std::cos(p.angle) * p.radius + sourcePosition.x, -std::sin(p.angle) * p.radius + sourcePosition.y};
         }
@@ -556,7 +544,7 @@ void ParticleSystem::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
         const glm::vec4 birth = originToWorld * glm::vec4(p.origin, 1.0f);
         const float half = p.size * 0.5f;
         // Clockwise degrees, as node rotations.
-        const float turn = -p.rotation * kRadiansPerDegree;
+        const float turn = -degreesToRadians(p.rotation);
         const float c = std::cos(turn);
         const float s = std::sin(turn);
         // Corners in the system's space: top-left, bottom-left, top-right, bottom-right.

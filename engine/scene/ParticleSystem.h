@@ -114,6 +114,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class Factory;
     ParticleSystem();
     // `resolvedFile`: the plist's full path, beside which a texture file is looked for
     // last (may be empty); `fileForLog`: the plist's name as asked for.
@@ -138,7 +139,7 @@ protected:
         float tangentialAccel = 0.0f;
         // Radius mode.
         float angle = 0.0f;
-        float degreesPerSecond = 0.0f;
+        float radiansPerSecond = 0.0f;
         float radius = 0.0f;
         float deltaRadius = 0.0f;
     };

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <new>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/render/ContentScale.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Camera.h"
@@ -16,12 +16,6 @@
 namespace engine {
 
 namespace {
-
-// Targets being drawn into, innermost last, so that end() can go back to the outer one.
-std::vector<uint64_t>& activeTargets() {
-    static std::vector<uint64_t> targets;
-    return targets;
-}
 
 // A pass flag that every camera mask shares: a render texture draws what it is given.
 constexpr uint16_t kAllCameras = 0xffff;
@@ -32,13 +26,8 @@ RenderTexture::RenderTexture() { anchorPoint = Vec2(0.5f, 0.5f); }
 
 RenderTexture* RenderTexture::create(int widthPoints, int heightPoints, TexturePixelFormat,
                                      DepthStencilFormat depthStencilFormat) {
-    auto* node = new (std::nothrow) RenderTexture();
-    if (node && node->initWithSize(widthPoints, heightPoints, depthStencilFormat)) {
-        node->autorelease();
-        return node;
-    }
-    if (node) node->release();
-    return nullptr;
+    return Factory::make<RenderTexture>(
+        [&](RenderTexture& node) { return node.initWithSize(widthPoints, heightPoints, depthStencilFormat); });
 }
 
 bool RenderTexture::initWithSize(int widthPoints, int heightPoints, DepthStencilFormat depthStencilFormat) {
@@ -99,7 +88,7 @@ void RenderTexture::begin() {
     // Starting a pass draws what is queued into the target bound before.
     renderer->beginPass(viewProjection, kAllCameras);
     renderer->getBackend().bindTarget(target);
-    activeTargets().push_back(target);
+    renderer->getTargetStack().push_back(target);
     drawing = true;
 }
 
@@ -113,9 +102,10 @@ void RenderTexture::end() {
     if (!drawing) return;
     drawing = false;
     Renderer* renderer = Director::getInstance().getRenderer();
-    auto& targets = activeTargets();
+    if (!renderer) return;
+    std::vector<uint64_t>& targets = renderer->getTargetStack();
     if (!targets.empty()) targets.pop_back();
-    if (!renderer || targetBackend != &renderer->getBackend()) return;
+    if (targetBackend != &renderer->getBackend()) return;
     renderer->flush();
     renderer->getBackend().bindTarget(targets.empty() ? 0 : targets.back());
     renderer->beginPass(savedViewProjection, savedCameraFlag);

@@ -63,6 +63,7 @@ public:
     std::string_view getTypeName() const override { return "RenderTexture"; }
 
 protected:
+    friend class Factory;
     RenderTexture();
 
 private:

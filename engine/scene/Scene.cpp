@@ -5,18 +5,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 
 Scene* Scene::create() {
-    auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    if (scene) scene->release();
-    return nullptr;
+    return Factory::make<Scene>([](Scene& scene) { return scene.init(); });
 }
 
 bool Scene::init() {

@@ -29,6 +29,7 @@ public:
     std::string_view getTypeName() const override { return "Scene"; }
 
 protected:
+    friend class Factory;
     Scene() = default;
 
 private:

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <utility>
 
+#include "engine/core/Factory.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -12,46 +12,30 @@
 
 namespace engine {
 
-namespace {
-
-template <typename Init>
-Sprite* finishCreate(Sprite* sprite, Init&& init) {
-    if (sprite != nullptr && std::forward<Init>(init)(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    if (sprite != nullptr) sprite->release();
-    return nullptr;
-}
-
-}  // namespace
-
 Sprite::Sprite() { anchorPoint = Vec2(0.5f, 0.5f); }
 
 Sprite* Sprite::create() {
-    return finishCreate(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
+    return Factory::make<Sprite>([](Sprite& s) { return s.init(); });
 }
 
 Sprite* Sprite::create(std::string_view imagePath) {
-    return finishCreate(new (std::nothrow) Sprite(), [imagePath](Sprite* s) { return s->initWithFile(imagePath); });
+    return Factory::make<Sprite>([imagePath](Sprite& s) { return s.initWithFile(imagePath); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* tex) {
-    return finishCreate(new (std::nothrow) Sprite(), [tex](Sprite* s) { return s->initWithTexture(tex); });
+    return Factory::make<Sprite>([tex](Sprite& s) { return s.initWithTexture(tex); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* tex, const Rect& rectInPoints, bool rotated) {
-    return finishCreate(new (std::nothrow) Sprite(),
-                        [&](Sprite* s) { return s->initWithTexture(tex, rectInPoints, rotated); });
+    return Factory::make<Sprite>([&](Sprite& s) { return s.initWithTexture(tex, rectInPoints, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return finishCreate(new (std::nothrow) Sprite(), [frame](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return Factory::make<Sprite>([frame](Sprite& s) { return s.initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(std::string_view frameName) {
-    return finishCreate(new (std::nothrow) Sprite(),
-                        [frameName](Sprite* s) { return s->initWithSpriteFrameName(frameName); });
+    return Factory::make<Sprite>([frameName](Sprite& s) { return s.initWithSpriteFrameName(frameName); });
 }
 
 bool Sprite::init() { return Node::init(); }

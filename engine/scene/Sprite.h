@@ -91,6 +91,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class Factory;
     Sprite();
 
     // Sets rectangle, rotation, content size and quad offset; the frame is left alone.

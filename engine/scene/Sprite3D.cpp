@@ -1,12 +1,12 @@
 #include "engine/scene/Sprite3D.h"
 
 #include <cmath>
-#include <new>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/core/Factory.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Animation3D.h"
@@ -40,13 +40,7 @@ const MaterialTechnique& standardTechnique() {
 }  // namespace
 
 Sprite3D* Sprite3D::create(std::string_view modelPath) {
-    auto* sprite = new (std::nothrow) Sprite3D();
-    if (sprite && sprite->initWithFile(modelPath)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    if (sprite) sprite->release();
-    return nullptr;
+    return Factory::make<Sprite3D>([&](Sprite3D& sprite) { return sprite.initWithFile(modelPath); });
 }
 
 Sprite3D* Sprite3D::create(std::string_view modelPath, std::string_view texturePath) {

@@ -110,6 +110,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class Factory;
     Sprite3D() = default;
 
 private:

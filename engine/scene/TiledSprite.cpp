@@ -5,9 +5,9 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <new>
 #include <utility>
 
+#include "engine/core/Factory.h"
 #include "engine/scene/JsonString.h"
 
 namespace engine {
@@ -26,14 +26,7 @@ const char* wrapName(TextureWrap wrap) {
 }  // namespace
 
 TiledSprite* TiledSprite::createWithSpriteFrame(SpriteFrame* frame, TextureWrap s, TextureWrap t) {
-    auto* sprite = new (std::nothrow) TiledSprite();
-    if (sprite == nullptr) return nullptr;
-    if (!sprite->initWithSpriteFrame(frame, s, t)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return Factory::make<TiledSprite>([&](TiledSprite& sprite) { return sprite.initWithSpriteFrame(frame, s, t); });
 }
 
 TiledSprite* TiledSprite::createWithCell(const TextureAtlas::Cell& cell) {
@@ -236,40 +229,45 @@ bool TiledSprite::visibleRect(const glm::mat4& viewProjection, const glm::mat4& 
     return true;
 }
 
-void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
-    quadCount = 0;
-    if (!texture) return;
-    if (quadDirty) {
-        quadDirty = false;
-        spansValid = false;
-    }
-
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    double lowX = -inf, highX = inf, lowY = -inf, highY = inf;
+// The steps of draw(), inline: the engine is a shared library, where a call to an
+// ordinary member is never inlined, and draw() runs for every tiled sprite in every pass.
+inline bool TiledSprite::viewRange(const glm::mat4& viewProjection, const glm::mat4& m, bool wholeView,
+                                   ViewRange& out) const {
     // The quad the whole rectangle covers in node space (as Sprite places it).
     const float quadX = flippedX ? contentSize.width - offsetPosition.x - rect.size.width : offsetPosition.x;
     const float quadY = flippedY ? contentSize.height - offsetPosition.y - rect.size.height : offsetPosition.y;
     const Rect covered(quadX, quadY, rect.size.width, rect.size.height);
     Rect onView;
     bool nothing = false;
-    // The first draw measures the view even off it, to make room for a view of cells.
-    const bool measure = quads.capacity() == 0;
-    if (visibleRect(renderer.getCurrentViewProjection(), m, covered, measure, onView, nothing)) {
-        if (nothing) return;
-        lowX = onView.getMinX();
-        highX = onView.getMaxX();
-        lowY = onView.getMinY();
-        highY = onView.getMaxY();
+    if (!visibleRect(viewProjection, m, covered, wholeView, onView, nothing)) {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        out = ViewRange{-inf, inf, -inf, inf};
+        return true;
     }
-    // Scratch for the pieces of this draw: only their first cell and count are kept.
-    static std::vector<Span> spansX;
-    static std::vector<Span> spansY;
+    if (nothing) return false;
+    out = ViewRange{onView.getMinX(), onView.getMaxX(), onView.getMinY(), onView.getMaxY()};
+    return true;
+}
+
+inline void TiledSprite::reserveForView(const ViewRange& view, const Axis& x, const Axis& y) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (!(view.lowX > -inf && view.highX < inf && x.size > 0.0 && y.size > 0.0)) return;
+    const auto across = [](double extent, double cell, double length) {
+        return std::min(std::ceil(extent / cell) + 2.0, std::ceil(length / cell) + 2.0);
+    };
+    const auto capped = [](double n) { return static_cast<std::size_t>(std::clamp(n, 1.0, double(kMaxSpansPerAxis))); };
+    const double cellsX = across(view.highX - view.lowX, x.size, x.end - x.start);
+    const double cellsY = across(view.highY - view.lowY, y.size, y.end - y.start);
+    quads.reserve(capped(cellsX * cellsY));
+    spansX.reserve(capped(cellsX));
+    spansY.reserve(capped(cellsY));
+}
+
+inline bool TiledSprite::cutSpans(const ViewRange& view, const Axis& x, const Axis& y) {
     spansX.clear();
     spansY.clear();
-    const Axis x = axisX();
-    const Axis y = axisY();
-    const long long newFirstX = spansOf(x, lowX, highX, kMaxSpansPerAxis, spansX);
-    const long long newFirstY = spansOf(y, lowY, highY, kMaxSpansPerAxis, spansY);
+    const long long newFirstX = spansOf(x, view.lowX, view.highX, kMaxSpansPerAxis, spansX);
+    const long long newFirstY = spansOf(y, view.lowY, view.highY, kMaxSpansPerAxis, spansY);
     const bool cellsChanged = !spansValid || newFirstX != firstX || newFirstY != firstY || spansX.size() != countX ||
                               spansY.size() != countY;
     firstX = newFirstX;
@@ -277,47 +275,32 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     countX = spansX.size();
     countY = spansY.size();
     spansValid = true;
-    // Room for a view full of cells, made in the first draw (the frame the sprite
-    // appears in, usually off view), so that scrolling into view allocates nothing.
-    if (measure && lowX > -inf && highX < inf && x.size > 0.0 && y.size > 0.0) {
-        const auto across = [](double extent, double cell, double length) {
-            return std::min(std::ceil(extent / cell) + 2.0, std::ceil(length / cell) + 2.0);
-        };
-        const double cells = across(highX - lowX, x.size, x.end - x.start) * across(highY - lowY, y.size, y.end - y.start);
-        quads.reserve(static_cast<std::size_t>(std::clamp(cells, 1.0, double(kMaxSpansPerAxis))));
-    }
-    const std::size_t count = countX * countY;
-    if (count == 0) return;
+    return cellsChanged;
+}
 
-    const bool moved = cellsChanged || !quadsValid || (flags & kFlagTransformDirty) != 0 || m != quadsTransform;
-    if (quads.size() < count) quads.resize(count);
-    if (moved) {
-        // Corners shared by neighbouring cells come out of the same sums: no cracks.
-        std::size_t q = 0;
-        for (const Span& down : spansY) {
-            for (const Span& across : spansX) {
-                Vertex* out = quads[q++].vertices;
-                const float px[4] = {across.low, across.low, across.high, across.high};
-                const float py[4] = {down.high, down.low, down.high, down.low};
-                const float pu[4] = {across.texLow, across.texLow, across.texHigh, across.texHigh};
-                const float pv[4] = {down.texHigh, down.texLow, down.texHigh, down.texLow};
-                for (int i = 0; i < 4; ++i) {
-                    out[i].x = m[0][0] * px[i] + m[1][0] * py[i] + m[3][0];
-                    out[i].y = m[0][1] * px[i] + m[1][1] * py[i] + m[3][1];
-                    out[i].z = m[0][2] * px[i] + m[1][2] * py[i] + m[3][2];
-                    out[i].u = pu[i];
-                    out[i].v = pv[i];
-                }
+inline void TiledSprite::placeQuads(const glm::mat4& m) {
+    // Corners shared by neighbouring cells come out of the same sums: no cracks.
+    std::size_t q = 0;
+    for (const Span& down : spansY) {
+        for (const Span& across : spansX) {
+            Vertex* out = quads[q++].vertices;
+            const float px[4] = {across.low, across.low, across.high, across.high};
+            const float py[4] = {down.high, down.low, down.high, down.low};
+            const float pu[4] = {across.texLow, across.texLow, across.texHigh, across.texHigh};
+            const float pv[4] = {down.texHigh, down.texLow, down.texHigh, down.texLow};
+            for (int i = 0; i < 4; ++i) {
+                out[i].x = m[0][0] * px[i] + m[1][0] * py[i] + m[3][0];
+                out[i].y = m[0][1] * px[i] + m[1][1] * py[i] + m[3][1];
+                out[i].z = m[0][2] * px[i] + m[1][2] * py[i] + m[3][2];
+                out[i].u = pu[i];
+                out[i].v = pv[i];
             }
         }
-        quadsTransform = m;
     }
+    quadsTransform = m;
+}
 
-    const VertexColour colour = vertexColour();
-    const bool recolour = moved || colour.packed != quadsColour;
-    quadsColour = colour.packed;
-    quadsValid = true;
-
+inline void TiledSprite::submitQuads(Renderer& renderer, std::size_t count, const VertexColour* recolour) {
     uint64_t programHandle = program;
     const std::vector<UniformValue>* programUniforms = uniforms.empty() ? nullptr : &uniforms;
     uint64_t programUniformsHash = uniformsHash;
@@ -337,16 +320,47 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         // Every texture coordinate lies inside the cell.
         quad.clampS = true;
         quad.clampT = true;
-        if (recolour) {
+        if (recolour != nullptr) {
             for (Vertex& v : quad.vertices) {
-                v.r = colour.r;
-                v.g = colour.g;
-                v.b = colour.b;
-                v.a = colour.a;
+                v.r = recolour->r;
+                v.g = recolour->g;
+                v.b = recolour->b;
+                v.a = recolour->a;
             }
         }
         renderer.addQuad(quad);
     }
+}
+
+void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
+    quadCount = 0;
+    if (!texture) return;
+    if (quadDirty) {
+        quadDirty = false;
+        spansValid = false;
+    }
+    // The first draw measures the view even off it, and makes room there for a view full
+    // of cells (the frame the sprite appears in, usually off view), so that scrolling into
+    // view allocates nothing.
+    const bool firstDraw = quads.capacity() == 0;
+    ViewRange view;
+    if (!viewRange(renderer.getCurrentViewProjection(), m, firstDraw, view)) return;
+    const Axis x = axisX();
+    const Axis y = axisY();
+    if (firstDraw) reserveForView(view, x, y);
+    const bool cellsChanged = cutSpans(view, x, y);
+    const std::size_t count = countX * countY;
+    if (count == 0) return;
+
+    const bool moved = cellsChanged || !quadsValid || (flags & kFlagTransformDirty) != 0 || m != quadsTransform;
+    if (quads.size() < count) quads.resize(count);
+    if (moved) placeQuads(m);
+
+    const VertexColour colour = vertexColour();
+    const bool recolour = moved || colour.packed != quadsColour;
+    quadsColour = colour.packed;
+    quadsValid = true;
+    submitQuads(renderer, count, recolour ? &colour : nullptr);
     quadCount = count;
 }
 

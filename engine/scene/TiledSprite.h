@@ -83,6 +83,7 @@ public:
     static constexpr std::size_t kMaxSpansPerAxis = 4096;
 
 protected:
+    friend class Factory;
     TiledSprite() = default;
 
 private:
@@ -94,12 +95,30 @@ private:
     static bool visibleRect(const glm::mat4& viewProjection, const glm::mat4& transform, const Rect& quad,
                             bool wholeView, Rect& out, bool& nothing);
 
+    // The steps of draw(). The node-space range this pass can show (infinite on an axis
+    // that cannot be culled); false when none of the rectangle shows.
+    struct ViewRange {
+        double lowX, highX, lowY, highY;
+    };
+    bool viewRange(const glm::mat4& viewProjection, const glm::mat4& transform, bool wholeView, ViewRange& out) const;
+    // Room for the quads and spans of a view full of cells.
+    void reserveForView(const ViewRange& view, const Axis& x, const Axis& y);
+    // The pieces along each axis that the view meets; true when the cells changed.
+    bool cutSpans(const ViewRange& view, const Axis& x, const Axis& y);
+    // Corners of every cell's quad in world space, texture coordinates in the cell.
+    void placeQuads(const glm::mat4& transform);
+    // Queues the first `count` quads, painting their vertices first when `recolour` is given.
+    void submitQuads(Renderer& renderer, std::size_t count, const VertexColour* recolour);
+
     TextureWrap wrapS = TextureWrap::Clamp;
     TextureWrap wrapT = TextureWrap::Clamp;
 
     long long firstX = 0, firstY = 0;  // identify the spans: first cell and count
     std::size_t countX = 0, countY = 0;
     bool spansValid = false;
+    // The pieces of the last draw along each axis, kept only so that their storage is
+    // reused: a warm sprite allocates nothing.
+    std::vector<Span> spansX, spansY;
 
     std::vector<QuadCommand> quads;  // as last drawn, world space
     std::size_t quadCount = 0;

@@ -7,6 +7,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/core/Factory.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "game/app/AppLayer.h"
@@ -20,12 +21,8 @@ AppScene* instance = nullptr;
 
 AppScene* AppScene::getInstance() {
     if (!instance) {
-        auto* scene = new AppScene();
-        if (!scene->init()) {
-            delete scene;
-            return nullptr;
-        }
-        scene->autorelease();
+        AppScene* scene = engine::Factory::make<AppScene>([](AppScene& made) { return made.init(); });
+        if (scene == nullptr) return nullptr;
         scene->setup();
         instance = scene;
     }

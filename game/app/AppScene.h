@@ -63,6 +63,7 @@ public:
     std::string_view getTypeName() const override { return "AppScene"; }
 
 protected:
+    friend class engine::Factory;
     AppScene() = default;
     void setup() {}
 

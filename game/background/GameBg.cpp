@@ -1,8 +1,8 @@
 #include "game/background/GameBg.h"
 
 #include <algorithm>
-#include <new>
 
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -28,14 +28,8 @@ const engine::ValueMap& mapOf(const engine::Value& value) {
 }  // namespace
 
 GameBg* GameBg::createGameBg(const std::string& layoutName) {
-    auto* background = new (std::nothrow) GameBg();
-    if (background == nullptr) return nullptr;
-    if (!background->init()) {
-        background->release();
-        return nullptr;
-    }
-    background->autorelease();
-    background->setup(layoutName);
+    GameBg* background = engine::Factory::make<GameBg>([](GameBg& made) { return made.init(); });
+    if (background != nullptr) background->setup(layoutName);
     return background;
 }
 

@@ -55,6 +55,7 @@ public:
     std::string_view getTypeName() const override { return "GameBg"; }
 
 protected:
+    friend class engine::Factory;
     GameBg();
 
 private:

@@ -1,8 +1,7 @@
 #include "game/background/GameBgDecoration.h"
 
-#include <new>
-
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/render/SpriteFrameCache.h"
 
 GameBgDecoration* GameBgDecoration::createGameBgDecoration(const engine::ValueMap& decoration) {
@@ -10,14 +9,9 @@ GameBgDecoration* GameBgDecoration::createGameBgDecoration(const engine::ValueMa
     if (name == decoration.end()) return nullptr;
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name->second.asString());
     if (frame == nullptr) return nullptr;
-    auto* sprite = new (std::nothrow) GameBgDecoration();
-    if (sprite == nullptr) return nullptr;
-    if (!sprite->initWithSpriteFrame(frame)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    sprite->setup(decoration);
+    GameBgDecoration* sprite = engine::Factory::make<GameBgDecoration>(
+        [&](GameBgDecoration& made) { return made.initWithSpriteFrame(frame); });
+    if (sprite != nullptr) sprite->setup(decoration);
     return sprite;
 }
 

@@ -21,6 +21,7 @@ public:
     std::string_view getTypeName() const override { return "GameBgDecoration"; }
 
 protected:
+    friend class engine::Factory;
     GameBgDecoration() = default;
 
 private:

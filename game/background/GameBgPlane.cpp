@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Sprite.h"
 #include "game/background/LayoutColor.h"
@@ -47,17 +47,16 @@ GameBgPlane::Parameters::Parameters(const engine::ValueMap& record) {
 }
 
 GameBgPlane* GameBgPlane::createGameBgPlane(Parameters parameters) {
-    auto* plane = new (std::nothrow) GameBgPlane();
-    if (plane == nullptr) return nullptr;
-    const engine::Size win = engine::Director::getInstance().getWinSize();
-    if (!plane->initWithColor(engine::Color4B(255, 255, 255, 255), win.width,
-                              parameters.horizonPos + kGroundAboveHorizon)) {
-        plane->release();
-        return nullptr;
-    }
-    plane->parameters = std::move(parameters);
-    plane->autorelease();
-    plane->setup();
+    GameBgPlane* plane = engine::Factory::make<GameBgPlane>([&](GameBgPlane& made) {
+        const engine::Size win = engine::Director::getInstance().getWinSize();
+        if (!made.initWithColor(engine::Color4B(255, 255, 255, 255), win.width,
+                                parameters.horizonPos + kGroundAboveHorizon)) {
+            return false;
+        }
+        made.parameters = std::move(parameters);
+        return true;
+    });
+    if (plane != nullptr) plane->setup();
     return plane;
 }
 

@@ -51,6 +51,7 @@ public:
     std::string_view getTypeName() const override { return "GameBgPlane"; }
 
 protected:
+    friend class engine::Factory;
     GameBgPlane() = default;
 
 private:

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/events/EventDispatcher.h"
 #include "game/level/Game.h"
 #include "game/level/GameBlock.h"
@@ -39,15 +40,12 @@ const GameBlock* nextBlock(const Game& game, const GameBlock& active) {
 class RunnerProbe : public GameObject {
 public:
     static RunnerProbe* create() {
-        auto* probe = new RunnerProbe();
-        if (!probe->init()) {
-            probe->release();
-            return nullptr;
-        }
-        GameRunner::Parameters runner = AppData::getInstance()->getRunnerParameters(AutoPlayer::kRunnerId);
-        probe->setupCollisions(std::move(runner.collisions), runner.bounds);
-        probe->autorelease();
-        return probe;
+        return engine::Factory::make<RunnerProbe>([](RunnerProbe& probe) {
+            if (!probe.init()) return false;
+            GameRunner::Parameters runner = AppData::getInstance()->getRunnerParameters(AutoPlayer::kRunnerId);
+            probe.setupCollisions(std::move(runner.collisions), runner.bounds);
+            return true;
+        });
     }
 };
 
@@ -69,24 +67,21 @@ void extentOf(const GameObject& object, float& low, float& high) {
 }  // namespace
 
 AutoPlayer* AutoPlayer::create() {
-    auto* player = new AutoPlayer();
-    if (!player->init()) {
-        delete player;
-        return nullptr;
-    }
-    player->probe.reset(RunnerProbe::create());
-    if (player->probe) {
-        for (const auto& shape : player->probe->getCollisions()) {
-            const float x = shape->shape == Collision::Shape::Circle
-                                ? std::fabs(shape->localCenter.x) + shape->localRadius
-                                : std::max(std::fabs(shape->localStart.x), std::fabs(shape->localEnd.x));
-            player->probeReach = std::max(player->probeReach, x);
+    return engine::Factory::make<AutoPlayer>([](AutoPlayer& player) {
+        if (!player.init()) return false;
+        player.probe.reset(RunnerProbe::create());
+        if (player.probe) {
+            for (const auto& shape : player.probe->getCollisions()) {
+                const float x = shape->shape == Collision::Shape::Circle
+                                    ? std::fabs(shape->localCenter.x) + shape->localRadius
+                                    : std::max(std::fabs(shape->localStart.x), std::fabs(shape->localEnd.x));
+                player.probeReach = std::max(player.probeReach, x);
+            }
         }
-    }
-    player->setName("AUTOPLAYER");
-    player->scheduleUpdate();
-    player->autorelease();
-    return player;
+        player.setName("AUTOPLAYER");
+        player.scheduleUpdate();
+        return true;
+    });
 }
 
 AutoPlayer::~AutoPlayer() = default;

@@ -65,6 +65,7 @@ public:
     std::string_view getTypeName() const override { return "AutoPlayer"; }
 
 protected:
+    friend class engine::Factory;
     AutoPlayer() = default;
 
 private:

@@ -3,7 +3,6 @@
 #include "game/level/Game.h"
 
 #include <cmath>
-#include <new>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,6 +10,7 @@
 #include "engine/actions/ScaleActions.h"
 #include "engine/app/Director.h"
 #include "engine/app/LaunchOptions.h"
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Format.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr int kCameraDepth = -100;
 constexpr const char* kLayout = "forest";
 constexpr engine::Color3B kButtonColor{255, 255, 0};
@@ -40,14 +39,8 @@ engine::Size winSize() { return engine::Director::getInstance().getWinSize(); }
 }  // namespace
 
 Game* Game::createGameLayer() {
-    Game* game = new (std::nothrow) Game();
-    if (game == nullptr) return nullptr;
-    if (!game->init()) {
-        game->release();
-        return nullptr;
-    }
-    game->autorelease();
-    game->setup();
+    Game* game = engine::Factory::make<Game>([](Game& made) { return made.init(); });
+    if (game != nullptr) game->setup();
     return game;
 }
 
@@ -62,7 +55,7 @@ engine::Scene* Game::createScene() {
 Game::Game() {
     const engine::Size win = winSize();
     lookAhead = 3.0f * win.width;
-    outputLimit = -1.5f * win.width;
+    outputLimit = getOutputLimit();
     for (const char* sheet : kSheets) mq::AppScene::getInstance()->loadSprites(sheet);
     AppData::getInstance()->game = this;
 }
@@ -275,6 +268,22 @@ void Game::reloadLevelFile() {
     canExit = false;
 }
 
+// The frame step. Calls that come back into this layer from the pieces it drives, and
+// the two that can end the run (gameOver: state 3; the rest of this step still runs, and
+// from the next frame on update() does nothing):
+//   block->move(step)   -> GameBlock::checkActiveBlock, once the block's left edge passes
+//                          the runner -> setActiveBlock(block)
+//                          -> gap test: more than kMaxGap -> gameOver()          ENDS THE RUN
+//                          -> else tint, "Player reach level %d", speedEnviroment /
+//                             scaleEnviroment / rotateEnviroment, addMessage
+//   runner->update(dt)  -> getActiveBlockY() (reads only)
+//   checkCollisions()   -> an obstacle: gameOver()                               ENDS THE RUN
+//                       -> a pickup: pickedUpItem -> GamePickup::isPickedUp (collects it)
+//   populateLevel()     -> addBlock / addObstacle / addPickup; the level builder reads the
+//                          next level's file when every record is placed
+// Objects' update(dt, step) only reads the static getOutputLimit(). Outside the step: a
+// hint's fade-out callback calls removeMessage (timed actions), a swipe calls touchSwipe
+// (input), and TestDrawNode's own update calls drawTest().
 void Game::updateRunningGame(float dt) {
     speedFactor += (targetSpeedFactor - speedFactor) * dt;
     velocity = baseVelocity * speedFactor;
@@ -297,7 +306,7 @@ void Game::updateRunningGame(float dt) {
     // The runner tilts with the world and the active block's slope, keeps to the block's
     // height and places its shapes.
     if (runner != nullptr) {
-        runner->setEnviromentAngle(-environmentNode->getRotation() * kDegreesToRadians, activeBlock);
+        runner->setEnviromentAngle(-engine::degreesToRadians(environmentNode->getRotation()), activeBlock);
         runner->update(dt);
     }
     checkCollisions();
@@ -462,7 +471,7 @@ engine::Vec2 Game::getCameraPosition() const { return trackNode->getPosition(); 
 
 float Game::getCameraScale() const { return environmentNode->getScaleX(); }
 
-float Game::getOutputLimit() { return -1.5f * winSize().width; }
+float Game::getOutputLimit() { return -kOutputLimitWidths * winSize().width; }
 
 void Game::gameOver() {
     if (gameState != kStateRunning) return;

@@ -128,6 +128,9 @@ public:
     static constexpr const char* kRunnerId = "indi";
     // Share of the distance to the runner that the track's height closes each frame.
     static constexpr float kFollowRate = 0.1f;
+    // Window widths left of the window's left edge beyond which blocks and objects are
+    // dropped (getOutputLimit).
+    static constexpr float kOutputLimitWidths = 1.5f;
 
     // A running game layer (autoreleased), or null when it cannot be made. While it lives,
     // AppData's `game` points to it.
@@ -242,6 +245,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class engine::Factory;
     Game();
 
 private:

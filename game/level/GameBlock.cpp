@@ -1,14 +1,15 @@
 // The track block node: tiles, shear, labels, activation, swipes and height queries.
 #include "game/level/GameBlock.h"
 
+#include <array>
 #include <cmath>
-#include <new>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/actions/TintActions.h"
+#include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr const char* kLabelFont = "fonts/LilitaOne.ttf";
 const engine::Vec2 kLevelLabelPosition{250.0f, 250.0f};
 
@@ -75,17 +75,86 @@ void reportMismatchedTiles(const std::string& world, float tileSize,
                       world, odd, double(tileSize), double(tileSize));
 }
 
+// The six tiles of a block, each null when its image is missing.
+struct BlockTiles {
+    engine::TiledSprite* middle = nullptr;
+    engine::TiledSprite* topLeft = nullptr;
+    engine::TiledSprite* topRight = nullptr;
+    engine::TiledSprite* topCentre = nullptr;
+    engine::TiledSprite* middleLeft = nullptr;
+    engine::TiledSprite* middleRight = nullptr;
+
+    // In the order they join the block: a later tile draws above an earlier one.
+    std::array<engine::TiledSprite*, 6> inDrawOrder() const {
+        return {middle, topCentre, topLeft, middleLeft, topRight, middleRight};
+    }
+};
+
+BlockTiles loadTiles(const std::string& world) {
+    engine::TextureAtlas* atlas = tileAtlas(world);
+    BlockTiles tiles;
+    tiles.middle = loadTile(atlas, world, "m");
+    tiles.topLeft = loadTile(atlas, world, "tl");
+    tiles.topRight = loadTile(atlas, world, "tr");
+    tiles.topCentre = loadTile(atlas, world, "tc");
+    tiles.middleLeft = loadTile(atlas, world, "ml");
+    tiles.middleRight = loadTile(atlas, world, "mr");
+    return tiles;
+}
+
+// Tile size in texture points; every other tile is laid out on the middle tile's grid.
+// Without a middle tile the first tile that loaded gives the grid, so the others keep
+// their size on the track.
+float gridTileSize(const BlockTiles& tiles) {
+    for (const engine::TiledSprite* tile : tiles.inDrawOrder()) {
+        if (tile != nullptr && tile->getContentSize().width > 0.0f) return tile->getContentSize().width;
+    }
+    return GameBlock::kFallbackTileSize;
+}
+
+// Places the tiles of a block `w` × `h` tiles in texture points about its centre: the
+// fill below the top edge, the two top corners, the top edge between them and the two
+// sides below the corners.
+void layOutTiles(const BlockTiles& tiles, float w, float h, float tileSize) {
+    const float halfWidth = w * 0.5f * tileSize;
+    const float halfHeight = h * 0.5f * tileSize;
+    if (tiles.middle != nullptr) {
+        const float q = tileSize * 0.25f;
+        tiles.middle->setTextureRect(engine::Rect(q, q, w * tileSize - 2.0f * q, h * tileSize - q));
+        tiles.middle->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        tiles.middle->setPosition(0.0f, -q * 0.5f);
+    }
+    if (tiles.topLeft != nullptr) {
+        tiles.topLeft->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+        tiles.topLeft->setPosition(-halfWidth, halfHeight);
+    }
+    if (tiles.topRight != nullptr) {
+        tiles.topRight->setAnchorPoint(engine::Vec2(1.0f, 1.0f));
+        tiles.topRight->setPosition(halfWidth, halfHeight);
+    }
+    if (tiles.topCentre != nullptr) {
+        tiles.topCentre->setTextureRect(engine::Rect(0.0f, 0.0f, (w - 2.0f) * tileSize, tileSize));
+        tiles.topCentre->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        tiles.topCentre->setPosition(0.0f, halfHeight);
+    }
+    const engine::Rect sideRect(0.0f, 0.0f, tileSize, (h - 1.0f) * tileSize);
+    if (tiles.middleLeft != nullptr) {
+        tiles.middleLeft->setTextureRect(sideRect);
+        tiles.middleLeft->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        tiles.middleLeft->setPosition(-halfWidth, -tileSize * 0.5f);
+    }
+    if (tiles.middleRight != nullptr) {
+        tiles.middleRight->setTextureRect(sideRect);
+        tiles.middleRight->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
+        tiles.middleRight->setPosition(halfWidth, -tileSize * 0.5f);
+    }
+}
+
 }  // namespace
 
 GameBlock* GameBlock::createGameBlock() {
-    GameBlock* block = new (std::nothrow) GameBlock();
-    if (block == nullptr) return nullptr;
-    if (!block->init()) {
-        block->release();
-        return nullptr;
-    }
-    block->autorelease();
-    block->setupDefaultParameters();
+    GameBlock* block = engine::Factory::make<GameBlock>([](GameBlock& made) { return made.init(); });
+    if (block != nullptr) block->setupDefaultParameters();
     return block;
 }
 
@@ -118,65 +187,17 @@ void GameBlock::setData(BlockData record, int64_t sequence) {
 void GameBlock::setScreenOffset(engine::Vec2 offset) { setPositionX(getPositionX() - offset.x); }
 
 void GameBlock::build() {
-    const float w = size.width;
-    const float h = size.height;
+    const BlockTiles tiles = loadTiles(world);
+    const float tileSize = gridTileSize(tiles);
+    reportMismatchedTiles(world, tileSize,
+                          {{"m", tiles.middle}, {"tc", tiles.topCentre}, {"tl", tiles.topLeft},
+                           {"ml", tiles.middleLeft}, {"tr", tiles.topRight}, {"mr", tiles.middleRight}});
+    layOutTiles(tiles, size.width, size.height, tileSize);
 
-    engine::TextureAtlas* atlas = tileAtlas(world);
-    engine::TiledSprite* middle = loadTile(atlas, world, "m");
-    engine::TiledSprite* topLeft = loadTile(atlas, world, "tl");
-    engine::TiledSprite* topRight = loadTile(atlas, world, "tr");
-    engine::TiledSprite* topCentre = loadTile(atlas, world, "tc");
-    engine::TiledSprite* middleLeft = loadTile(atlas, world, "ml");
-    engine::TiledSprite* middleRight = loadTile(atlas, world, "mr");
-
-    // Tile size in texture points; every other tile is laid out on the middle tile's grid.
-    // Without a middle tile the first tile that loaded gives the grid, so the others keep
-    // their size on the track.
-    float tileSize = kFallbackTileSize;
-    for (const engine::TiledSprite* tile : {middle, topCentre, topLeft, middleLeft, topRight, middleRight}) {
-        if (tile != nullptr && tile->getContentSize().width > 0.0f) {
-            tileSize = tile->getContentSize().width;
-            break;
-        }
-    }
-    reportMismatchedTiles(world, tileSize, {{"m", middle}, {"tc", topCentre}, {"tl", topLeft}, {"ml", middleLeft},
-                                            {"tr", topRight}, {"mr", middleRight}});
-    const float halfWidth = w * 0.5f * tileSize;
-    const float halfHeight = h * 0.5f * tileSize;
-
-    if (middle != nullptr) {
-        const float q = tileSize * 0.25f;
-        middle->setTextureRect(engine::Rect(q, q, w * tileSize - 2.0f * q, h * tileSize - q));
-        middle->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        middle->setPosition(0.0f, -q * 0.5f);
-    }
-    if (topLeft != nullptr) {
-        topLeft->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        topLeft->setPosition(-halfWidth, halfHeight);
-    }
-    if (topRight != nullptr) {
-        topRight->setAnchorPoint(engine::Vec2(1.0f, 1.0f));
-        topRight->setPosition(halfWidth, halfHeight);
-    }
-    if (topCentre != nullptr) {
-        topCentre->setTextureRect(engine::Rect(0.0f, 0.0f, (w - 2.0f) * tileSize, tileSize));
-        topCentre->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        topCentre->setPosition(0.0f, halfHeight);
-    }
-    const engine::Rect sideRect(0.0f, 0.0f, tileSize, (h - 1.0f) * tileSize);
-    if (middleLeft != nullptr) {
-        middleLeft->setTextureRect(sideRect);
-        middleLeft->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        middleLeft->setPosition(-halfWidth, -tileSize * 0.5f);
-    }
-    if (middleRight != nullptr) {
-        middleRight->setTextureRect(sideRect);
-        middleRight->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
-        middleRight->setPosition(halfWidth, -tileSize * 0.5f);
-    }
-
+    // The tiles stand in one container, scaled from texture points to the track's pixels
+    // and centred on the block's top-left corner plus half its size.
     engine::Sprite* container = engine::Sprite::create();
-    for (engine::TiledSprite* tile : {middle, topCentre, topLeft, middleLeft, topRight, middleRight}) {
+    for (engine::TiledSprite* tile : tiles.inDrawOrder()) {
         if (tile != nullptr) container->addChild(tile);
     }
     setCascadeOpacityEnabled(true);
@@ -184,20 +205,28 @@ void GameBlock::build() {
     container->setCascadeOpacityEnabled(true);
     container->setCascadeColorEnabled(true);
 
-    sizeInPixels = engine::Size(w * kTile, h * kTile);
+    sizeInPixels = engine::Size(size.width * kTile, size.height * kTile);
     container->setPosition(sizeInPixels.width * 0.5f, -sizeInPixels.height * 0.5f);
     addChild(container);
     container->setScale(kTile / tileSize);
 
+    shearBySlope();
+    addLabels();
+}
+
+void GameBlock::shearBySlope() {
     // A block of width 0 has no run to rise over: it stays flat rather than standing on
     // an infinite slope.
+    const float w = size.width;
     if (slope != 0 && w != 0.0f) {
         slopeRatio = static_cast<float>(slope) / w;
         angle = std::atan2(static_cast<float>(slope), w);
         // The block's content size is zero, so the shear pivots on its left edge.
-        setSkewY(angle * kDegreesPerRadian);
+        setSkewY(engine::radiansToDegrees(angle));
     }
+}
 
+void GameBlock::addLabels() {
     if (engine::Label* number = engine::Label::createWithTTF(engine::formatString("%ld", static_cast<long>(sequenceNumber)),
                                                              kLabelFont, kLabelFontSize)) {
         addChild(number);

@@ -74,7 +74,7 @@ public:
         // "scale", "speedFaktor", "gameAngle", "message", "objects", "gameEnviroment",
         // "decoration". The integers are kept within ±kTrackLimit tiles.
         explicit BlockData(const engine::ValueMap& map);
-        // A level-start record: 5 tiles wide and flat.
+        // A level-start record: kLevelStartWidth tiles wide and flat.
         BlockData(int level_, int x_, int y_);
         bool operator==(const BlockData&) const = default;
     };
@@ -85,6 +85,7 @@ public:
     static int clampToTrack(long long tiles);
 
     static constexpr float kTile = 160.0f;        // pixels per tile on the track
+    static constexpr int kLevelStartWidth = 5;    // tiles of the flat block that opens each level
     static constexpr float kRowOrigin = 540.0f;   // y of the top edge of a block in row 0
     static constexpr float kTintTime = 0.25f;     // seconds of a colour change
     static constexpr float kLabelFontSize = 90.0f;
@@ -150,9 +151,15 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class engine::Factory;
     GameBlock() = default;
 
 private:
+    // Steps of build(): the shear of a sloped block; the sequence number and, on a
+    // level's first block, "LEVEL n".
+    void shearBySlope();
+    void addLabels();
+
     int64_t sequenceNumber = 0;  // index of the block's record in the builder's list
     int level = -1;              // level the block starts, -1 for an ordinary block
     int slope = 0;               // rise of the top edge over the block, tiles

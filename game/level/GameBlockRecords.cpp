@@ -100,7 +100,7 @@ GameBlock::BlockData::BlockData(const ValueMap& map) {
     }
 }
 
-GameBlock::BlockData::BlockData(int level_, int x_, int y_) : level(level_), x(x_), y(y_), width(5) {}
+GameBlock::BlockData::BlockData(int level_, int x_, int y_) : level(level_), x(x_), y(y_), width(kLevelStartWidth) {}
 
 GameObjectType getGameObjectType(std::string_view text) {
     if (text == "obstacle") {

@@ -1,13 +1,12 @@
 // In-game hint messages: the message table, their look and their fades.
 #include "game/level/GameMessage.h"
 
-#include <new>
-
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/FadeActions.h"
 #include "engine/actions/Sequence.h"
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/scene/JsonString.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -23,14 +22,7 @@ constexpr const char* kSection = "game-messages";
 }  // namespace
 
 GameMessage* GameMessage::createGameMessage() {
-    GameMessage* message = new (std::nothrow) GameMessage();
-    if (message == nullptr) return nullptr;
-    if (!message->init()) {
-        message->release();
-        return nullptr;
-    }
-    message->autorelease();
-    return message;
+    return engine::Factory::make<GameMessage>([](GameMessage& message) { return message.init(); });
 }
 
 GameMessage::~GameMessage() = default;

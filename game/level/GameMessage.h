@@ -50,6 +50,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class engine::Factory;
     GameMessage() = default;
 
 private:

@@ -145,7 +145,7 @@ void Game::LevelBuilder::appendLevel(const engine::ValueVector& levelBlocks) {
     // No reserve here: reserving exactly one level more at every level would copy the
     // whole track each time (quadratic in the number of levels); growth is geometric.
     records.emplace_back(level, trackX, trackY);
-    trackX = GameBlock::clampToTrack(static_cast<long long>(trackX) + 5);
+    trackX = GameBlock::clampToTrack(static_cast<long long>(trackX) + GameBlock::kLevelStartWidth);
     for (const engine::Value& element : levelBlocks) {
         GameBlock::BlockData record(element.asValueMap());
         record.level = -1;

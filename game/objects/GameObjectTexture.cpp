@@ -1,27 +1,16 @@
 // The sprite node of one textured part of a game object.
 #include "game/objects/GameObjectTexture.h"
 
-#include <new>
-
+#include "engine/core/Factory.h"
 #include "engine/render/SpriteFrameCache.h"
 
-namespace {
-
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
-
-}  // namespace
-
 GameObjectTexture* GameObjectTexture::createGameObjectTexture(Texture record) {
-    GameObjectTexture* part = new (std::nothrow) GameObjectTexture();
-    if (part == nullptr) return nullptr;
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(record.texture);
-    if (frame == nullptr || !part->initWithSpriteFrame(frame)) {
-        part->release();
-        return nullptr;
-    }
-    part->setup(std::move(record));
-    part->autorelease();
-    return part;
+    return engine::Factory::make<GameObjectTexture>([&](GameObjectTexture& part) {
+        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(record.texture);
+        if (frame == nullptr || !part.initWithSpriteFrame(frame)) return false;
+        part.setup(std::move(record));
+        return true;
+    });
 }
 
 GameObjectTexture::~GameObjectTexture() = default;
@@ -32,7 +21,7 @@ void GameObjectTexture::setup(Texture record) {
     setAnchorPoint(record.anchor);
     setCascadeColorEnabled(true);
     // The record counts its angle counter-clockwise, as the radians setter does.
-    if (record.angle != 0.0f) setRotationRadians(record.angle * kDegreesToRadians);
+    if (record.angle != 0.0f) setRotationRadians(engine::degreesToRadians(record.angle));
     if (record.scale.x != 1.0f) setScaleX(record.scale.x);
     if (record.scale.y != 1.0f) setScaleY(record.scale.y);
     if (record.defaultColor != engine::Color3B::WHITE) setColor(record.defaultColor);

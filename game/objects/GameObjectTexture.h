@@ -59,6 +59,7 @@ public:
     std::string_view getTypeName() const override { return "GameObjectTexture"; }
 
 protected:
+    friend class engine::Factory;
     GameObjectTexture() = default;
 
 private:

@@ -1,22 +1,17 @@
 // Obstacles: made from their definition, drifting with the world until they leave it.
 #include "game/objects/GameObstacle.h"
 
-#include <new>
-
+#include "engine/core/Factory.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
 
 GameObstacle* GameObstacle::createGameObstacle(const std::string& id) {
-    GameObstacle* obstacle = new (std::nothrow) GameObstacle();
-    if (obstacle == nullptr) return nullptr;
-    if (!obstacle->init()) {
-        obstacle->release();
-        return nullptr;
-    }
-    obstacle->id = id;
-    obstacle->setup(AppData::getInstance()->getObstacleParameters(id));
-    obstacle->autorelease();
-    return obstacle;
+    return engine::Factory::make<GameObstacle>([&](GameObstacle& obstacle) {
+        if (!obstacle.init()) return false;
+        obstacle.id = id;
+        obstacle.setup(AppData::getInstance()->getObstacleParameters(id));
+        return true;
+    });
 }
 
 GameObstacle::~GameObstacle() = default;

@@ -31,5 +31,6 @@ public:
     std::string_view getTypeName() const override { return "GameObstacle"; }
 
 protected:
+    friend class engine::Factory;
     GameObstacle() = default;
 };

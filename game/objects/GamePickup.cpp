@@ -1,8 +1,6 @@
 // Pickups: made from their definition, drifting with the world, collected with a burst.
 #include "game/objects/GamePickup.h"
 
-#include <new>
-
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/FadeActions.h"
@@ -10,22 +8,19 @@
 #include "engine/actions/ScaleActions.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
+#include "engine/core/Factory.h"
 #include "engine/core/Random.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
 
 GamePickup* GamePickup::createGamePickup(const std::string& id) {
-    GamePickup* pickup = new (std::nothrow) GamePickup();
-    if (pickup == nullptr) return nullptr;
-    if (!pickup->init()) {
-        pickup->release();
-        return nullptr;
-    }
-    pickup->id = id;
-    pickup->setup(AppData::getInstance()->getPickupParameters(id));
-    pickup->autorelease();
-    return pickup;
+    return engine::Factory::make<GamePickup>([&](GamePickup& pickup) {
+        if (!pickup.init()) return false;
+        pickup.id = id;
+        pickup.setup(AppData::getInstance()->getPickupParameters(id));
+        return true;
+    });
 }
 
 // The effect's actions run on the parts, which the action manager keeps alive, and end

@@ -51,5 +51,6 @@ public:
     std::string_view getTypeName() const override { return "GamePickup"; }
 
 protected:
+    friend class engine::Factory;
     GamePickup() = default;
 };

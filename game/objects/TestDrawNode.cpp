@@ -1,22 +1,16 @@
 // The collision debug node: a reference frame redrawn in step with the game's camera.
 #include "game/objects/TestDrawNode.h"
 
-#include <new>
-
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "game/level/Game.h"
 #include "game/objects/AppData.h"
 #include "game/objects/GameObject.h"
 
 TestDrawNode* TestDrawNode::createTestDrawNode() {
-    TestDrawNode* node = new (std::nothrow) TestDrawNode();
-    if (node == nullptr) return nullptr;
-    if (!node->initWithLineWidth(kLineWidth)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    node->scheduleUpdate();
+    TestDrawNode* node =
+        engine::Factory::make<TestDrawNode>([](TestDrawNode& made) { return made.initWithLineWidth(kLineWidth); });
+    if (node != nullptr) node->scheduleUpdate();
     return node;
 }
 

@@ -23,5 +23,6 @@ public:
     std::string_view getTypeName() const override { return "TestDrawNode"; }
 
 protected:
+    friend class engine::Factory;
     TestDrawNode() = default;
 };

@@ -1,10 +1,9 @@
 // The 3D character: its body, components, skin, animation table and outline.
 #include "game/runner/GameObject3D.h"
 
-#include <new>
-
 #include "engine/actions/Animate3D.h"
 #include "engine/actions/RepeatActions.h"
+#include "engine/core/Factory.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Animation3D.h"
 
@@ -25,25 +24,11 @@ constexpr AnimationEntry kAnimations[] = {
 }  // namespace
 
 GameObject3D* GameObject3D::createGameObject3D(const std::string& name) {
-    auto* object = new (std::nothrow) GameObject3D();
-    if (object == nullptr) return nullptr;
-    if (!object->setupWithModels(name)) {
-        object->release();
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
+    return engine::Factory::make<GameObject3D>([&](GameObject3D& object) { return object.setupWithModels(name); });
 }
 
 GameObject3D* GameObject3D::createGameObject3D() {
-    auto* object = new (std::nothrow) GameObject3D();
-    if (object == nullptr) return nullptr;
-    if (!object->setup()) {
-        object->release();
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
+    return engine::Factory::make<GameObject3D>([](GameObject3D& object) { return object.setup(); });
 }
 
 GameObject3D::~GameObject3D() = default;

@@ -81,6 +81,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class engine::Factory;
     GameObject3D() = default;
 
 private:

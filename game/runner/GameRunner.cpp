@@ -2,6 +2,7 @@
 // and the fall at game over.
 #include "game/runner/GameRunner.h"
 
+#include "engine/core/Factory.h"
 #include "engine/core/Format.h"
 #include "engine/scene/JsonString.h"
 #include "game/level/Game.h"
@@ -9,12 +10,8 @@
 #include "game/objects/AppData.h"
 
 GameRunner* GameRunner::createGameRunner(const std::string& id) {
-    auto* runner = new GameRunner();
-    if (!runner->init()) {
-        runner->release();
-        return nullptr;
-    }
-    runner->autorelease();
+    GameRunner* runner = engine::Factory::make<GameRunner>([](GameRunner& made) { return made.init(); });
+    if (runner == nullptr) return nullptr;
     runner->runnerId = id;
     runner->setupDefaultParameters();
     runner->build();

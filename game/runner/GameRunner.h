@@ -93,6 +93,7 @@ public:
     void describe(std::vector<std::pair<std::string, std::string>>& fields) const override;
 
 protected:
+    friend class engine::Factory;
     GameRunner() = default;
 
 private:

@@ -5,19 +5,16 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/render/Renderer.h"
 #include "game/ui/Interface.h"
 
 Outline3D* Outline3D::createOutline3D() {
-    auto* outline = new (std::nothrow) Outline3D();
-    if (outline == nullptr) return nullptr;
-    if (!outline->init()) {
-        outline->release();
-        return nullptr;
-    }
-    outline->setup();
-    outline->autorelease();
-    return outline;
+    return engine::Factory::make<Outline3D>([](Outline3D& outline) {
+        if (!outline.init()) return false;
+        outline.setup();
+        return true;
+    });
 }
 
 Outline3D::~Outline3D() = default;

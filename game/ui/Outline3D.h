@@ -31,6 +31,7 @@ public:
     std::string_view getTypeName() const override { return "Outline3D"; }
 
 protected:
+    friend class engine::Factory;
     Outline3D() = default;
 
 private:

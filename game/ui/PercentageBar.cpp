@@ -1,8 +1,8 @@
 #include "game/ui/PercentageBar.h"
 
 #include <cmath>
-#include <new>
 
+#include "engine/core/Factory.h"
 #include "engine/core/Format.h"
 #include "engine/render/Texture2D.h"
 #include "game/app/AppLanguage.h"
@@ -42,20 +42,13 @@ void setStripWidth(engine::Sprite* strip, float width) {
 }  // namespace
 
 PercentageBar* PercentageBar::createPercentageBar(float width, float value, float total) {
-    auto* bar = new (std::nothrow) PercentageBar();
-    if (bar == nullptr) return nullptr;
-    if (!bar->init()) {
-        bar->release();
-        return nullptr;
-    }
-    bar->barWidth = width;
-    if (!bar->setup()) {
-        bar->release();
-        return nullptr;
-    }
-    bar->setPercentage(value, total);
-    bar->autorelease();
-    return bar;
+    return engine::Factory::make<PercentageBar>([&](PercentageBar& bar) {
+        if (!bar.init()) return false;
+        bar.barWidth = width;
+        if (!bar.setup()) return false;
+        bar.setPercentage(value, total);
+        return true;
+    });
 }
 
 PercentageBar::~PercentageBar() = default;

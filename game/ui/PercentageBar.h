@@ -55,6 +55,7 @@ public:
     std::string_view getTypeName() const override { return "PercentageBar"; }
 
 protected:
+    friend class engine::Factory;
     PercentageBar() = default;
 
 private:

@@ -1,19 +1,14 @@
 #include "game/ui/RoundButton.h"
 
-#include <new>
-
+#include "engine/core/Factory.h"
 #include "game/ui/Interface.h"
 
 RoundButton* RoundButton::createRoundButton(Callback callback) {
-    auto* button = new (std::nothrow) RoundButton();
-    if (button == nullptr) return nullptr;
-    if (!button->initWithCallback(std::move(callback))) {
-        button->release();
-        return nullptr;
-    }
-    button->setup();
-    button->autorelease();
-    return button;
+    return engine::Factory::make<RoundButton>([&](RoundButton& button) {
+        if (!button.initWithCallback(std::move(callback))) return false;
+        button.setup();
+        return true;
+    });
 }
 
 RoundButton::~RoundButton() = default;

@@ -36,6 +36,7 @@ public:
     std::string_view getTypeName() const override { return "RoundButton"; }
 
 protected:
+    friend class engine::Factory;
     RoundButton() = default;
 
 private:

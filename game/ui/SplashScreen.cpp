@@ -1,9 +1,8 @@
 #include "game/ui/SplashScreen.h"
 
-#include <new>
-
 #include "engine/actions/FadeActions.h"
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/AppScene.h"
@@ -15,16 +14,12 @@ SplashScreen::SplashScreen() { mq::AppScene::getInstance()->loadSprites(kSheet);
 SplashScreen::~SplashScreen() { mq::AppScene::getInstance()->unloadSprites(kSheet); }
 
 SplashScreen* SplashScreen::createSplashScreen() {
-    auto* splash = new (std::nothrow) SplashScreen();
-    if (splash == nullptr) return nullptr;
-    if (!splash->init()) {
-        splash->release();
-        return nullptr;
-    }
-    splash->setName(kLayerName);
-    splash->setup();
-    splash->autorelease();
-    return splash;
+    return engine::Factory::make<SplashScreen>([](SplashScreen& splash) {
+        if (!splash.init()) return false;
+        splash.setName(kLayerName);
+        splash.setup();
+        return true;
+    });
 }
 
 void SplashScreen::setup() {

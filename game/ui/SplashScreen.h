@@ -32,6 +32,7 @@ public:
     std::string_view getTypeName() const override { return "SplashScreen"; }
 
 protected:
+    friend class engine::Factory;
     SplashScreen();
 
 private:

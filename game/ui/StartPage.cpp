@@ -1,8 +1,7 @@
 #include "game/ui/StartPage.h"
 
-#include <new>
-
 #include "engine/app/Director.h"
+#include "engine/core/Factory.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/LayerColor.h"
@@ -36,14 +35,8 @@ StartPage::~StartPage() {
 }
 
 StartPage* StartPage::createStartPage() {
-    auto* page = new (std::nothrow) StartPage();
-    if (page == nullptr) return nullptr;
-    if (!page->init()) {
-        page->release();
-        return nullptr;
-    }
-    page->autorelease();
-    page->setup();
+    StartPage* page = engine::Factory::make<StartPage>([](StartPage& made) { return made.init(); });
+    if (page != nullptr) page->setup();
     return page;
 }
 

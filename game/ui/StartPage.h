@@ -62,6 +62,7 @@ public:
     std::string_view getTypeName() const override { return "StartPage"; }
 
 protected:
+    friend class engine::Factory;
     StartPage();
 
 private:

@@ -1,27 +1,21 @@
 #include "game/ui/WorldButton.h"
 
 #include <cmath>
-#include <new>
 
+#include "engine/core/Factory.h"
 #include "game/ui/Interface.h"
 
 namespace {
 
 // The plate leans by its skew: a point h above its bottom lies h × this further right
 // (the sine of 10 degrees, as the layout has always used it).
-const float kSlant = std::sin(10.0f * 3.1415927f / 180.0f);
+const float kSlant = std::sin(engine::degreesToRadians(10.0f));
 
 }  // namespace
 
 WorldButton* WorldButton::createWorldButton(Callback callback) {
-    auto* button = new (std::nothrow) WorldButton();
-    if (button == nullptr) return nullptr;
-    if (!button->initWithCallback(std::move(callback)) || !button->setup()) {
-        button->release();
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::Factory::make<WorldButton>(
+        [&](WorldButton& button) { return button.initWithCallback(std::move(callback)) && button.setup(); });
 }
 
 WorldButton::~WorldButton() = default;

@@ -41,6 +41,7 @@ public:
     std::string_view getTypeName() const override { return "WorldButton"; }
 
 protected:
+    friend class engine::Factory;
     WorldButton() = default;
 
 private:

@@ -80,6 +80,28 @@ TEST_F(RenderTextureTest, DrawingIntoATargetMidFrameLeavesTheFrameAlone) {
     EXPECT_TRUE(colourNear(pixel(2, 29), kGreen));
 }
 
+TEST_F(RenderTextureTest, EndingAnInnerTargetGoesBackToTheOuterOne) {
+    Ref<RenderTexture> outer(RenderTexture::create(16, 16));
+    Ref<RenderTexture> inner(RenderTexture::create(8, 8));
+    Ref<LayerColor> intoInner(square(kGreen, Vec2(0, 0), 8));
+    Ref<LayerColor> intoOuterAfter(square(kRed, Vec2(8, 0), 8));  // the outer one's lower-right quarter
+
+    outer->beginWithClear(0, 0, 0, 1);
+    inner->beginWithClear(0, 0, 0, 0);
+    intoInner->visit(*renderer, glm::mat4(1.0f), 0);
+    inner->end();
+    intoOuterAfter->visit(*renderer, glm::mat4(1.0f), 0);
+    outer->end();
+
+    outer->setAnchorPoint(Vec2(0, 0));
+    outer->setPosition(0, 0);
+    outer->getTexture()->setSampler({TextureFilter::Nearest, TextureFilter::Nearest,
+                                     TextureWrap::Clamp, TextureWrap::Clamp});
+    drawFrame(outer.get());
+    EXPECT_TRUE(colourNear(pixel(12, 29), kRed)) << "drawn after the inner target ended: into the outer one";
+    EXPECT_TRUE(colourNear(pixel(2, 29), kBlack)) << "the inner target's green stays in the inner one";
+}
+
 TEST_F(RenderTextureTest, KeepMatrixDrawsWithTheSceneCamera) {
     // A 32 x 32 design area drawn into a 16 x 16 target: with the scene's camera the
     // whole design area lands in the target, halved; with its own projection the

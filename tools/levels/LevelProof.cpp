@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Format.h"
+#include "engine/core/Math.h"
 #include "game/level/Game.h"
 #include "game/objects/Collision.h"
 #include "game/objects/Geometrics.h"
@@ -351,7 +352,7 @@ ProofResult proveTrack(const std::vector<BlockData>& records, int64_t goal, floa
         }
         info.active = active;
 
-        const float worldAngle = -worldRotation * 3.14159265f / 180.0f;
+        const float worldAngle = -engine::degreesToRadians(worldRotation);
         const float total = static_cast<float>(
             Geometrics::angleSum(active >= 0 ? blockAngle(records[active]) : 0.0f, worldAngle));
         const double turn = Geometrics::angleDiff(-total, runnerRotation);

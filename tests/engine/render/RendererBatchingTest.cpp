@@ -73,7 +73,7 @@ QuadCommand transformed(QuadCommand q, float a, float b, float c, float d) {
 }
 
 QuadCommand rotated(QuadCommand q, float degrees) {
-    const float r = degrees * kPi / 180.0f;
+    const float r = degreesToRadians(degrees);
     return transformed(q, std::cos(r), -std::sin(r), std::sin(r), std::cos(r));
 }
 

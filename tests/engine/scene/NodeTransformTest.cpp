@@ -102,7 +102,7 @@ TEST_F(NodeTransform, SkewShearsAlongEachAxis) {
         float skewX, skewY;
         Vec2 local, expected;
     };
-    const float t30 = std::tan(30.0f * kPi / 180.0f);
+    const float t30 = std::tan(degreesToRadians(30.0f));
     const Case cases[] = {
         {45, 0, {0, 10}, {10, 10}},   // x' = x + tan(skewX)·y
         {45, 0, {10, 0}, {10, 0}},

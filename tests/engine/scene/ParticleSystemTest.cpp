@@ -160,7 +160,7 @@ TEST_F(ParticleSystemTest, EmbeddedTextureAndRadiusModeCirclesTheEmitter) {
     for (int i = 0; i < 5; ++i) system->update(0.05f);
     const float age = 0.31f;
     const float radius = 40.0f * (1.0f - age);          // from maxRadius 40 to minRadius 0
-    const float turn = 90.0f * age * kPi / 180.0f;       // rotatePerSecond 90
+    const float turn = degreesToRadians(90.0f * age);       // rotatePerSecond 90
     enginetest::RecordingRenderer rr;
     enginetest::drawTree(rr, system.get());
     const std::vector<Vec2> centres = quadCentres(*rr.backend);

@@ -94,7 +94,7 @@ TEST_F(GameBlockTest, HeightFollowsTheSlopeAndIsFlatOtherwise) {
 TEST_F(GameBlockTest, SlopedBlockIsShearedAboutItsLeftEdge) {
     GameBlock* block = makeBlock(0, 0, 4, 1);
     EXPECT_NEAR(block->getAngle(), 0.2450f, 1e-4f);
-    EXPECT_NEAR(block->getSkewY(), std::atan2(1.0f, 4.0f) * 57.29578f, 1e-4f);
+    EXPECT_NEAR(block->getSkewY(), engine::radiansToDegrees(std::atan2(1.0f, 4.0f)), 1e-4f);
     // The right end of the top edge stands one tile higher than the left end.
     const glm::vec4 rightEnd = block->getNodeToParentTransform() * glm::vec4(640.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_NEAR(rightEnd.x, 640.0f, 1e-3f);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/level/GameFixture.h"
 #include "game/objects/ObjectTesting.h"
@@ -214,7 +215,7 @@ TEST_F(GameRunnerTest, WhenTheWorldTurnsTheRunnerTurnsTheOtherWayAndStaysUpright
     ASSERT_FLOAT_EQ(world->getRotation(), 30.0f);
     EXPECT_NEAR(runner->getRotation(), -30.0f, 0.01f);
     // Radians counter-clockwise: 30 degrees against the clockwise world.
-    EXPECT_NEAR(runner->getTargetAngle(), 30.0f * static_cast<float>(kPi) / 180.0f, 1e-5f);
+    EXPECT_NEAR(runner->getTargetAngle(), engine::degreesToRadians(30.0f), 1e-5f);
     EXPECT_EQ(game->getGameState(), Game::kStateRunning);
 }
 
