@@ -40,6 +40,7 @@ struct HostOptions {
     std::vector<FileAtFrame> dumpTrees;
     bool autoplay = false;
     bool debugCollisions = false;
+    bool overdraw = false;                  // the overdraw view: each draw adds brightness
     bool stats = false;
     bool help = false;
 

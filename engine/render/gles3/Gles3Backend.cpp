@@ -192,8 +192,7 @@ bool Gles3Backend::initialise(std::string* error) {
     swizzlesTextures = std::strstr(version, "WebGL") == nullptr;
 
     std::string message;
-    defaultProgram = buildProgram(kSpriteVertexShader, kSpriteFragmentShader, &message);
-    if (defaultProgram == 0) return fail("the standard sprite program failed: " + message);
+    if (!buildStandardPrograms(&message)) return fail(message);
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lineWidthRange);
@@ -246,6 +245,36 @@ bool Gles3Backend::initialise(std::string* error) {
     if (glGetError() != GL_NO_ERROR) return fail("GL error while setting up the backend");
     bindTarget(0);
     return true;
+}
+
+bool Gles3Backend::buildStandardPrograms(std::string* error) {
+    for (uint32_t* program : {&defaultProgram, &colourProgram}) {
+        if (*program == 0) continue;
+        if (boundProgram == *program) boundProgram = 0;
+        glDeleteProgram(*program);
+        programs.erase(*program);
+        *program = 0;
+    }
+    std::string message;
+    defaultProgram = buildProgram(kSpriteVertexShader, kSpriteFragmentShader, &message);
+    if (defaultProgram == 0) {
+        if (error) *error = "the standard sprite program failed: " + message;
+        return false;
+    }
+    colourProgram = buildProgram(kSpriteVertexShader, kColourFragmentShader, &message);
+    if (colourProgram == 0) {
+        if (error) *error = "the colour program failed: " + message;
+        return false;
+    }
+    return true;
+}
+
+void Gles3Backend::setOverdrawView(bool on) {
+    if (on == overdrawView) return;
+    overdrawView = on;
+    stateKnown = false;
+    std::string message;
+    if (!buildStandardPrograms(&message)) androidLog(LogPriority::Error, kLogTag, message);
 }
 
 Gles3Backend::~Gles3Backend() {
@@ -362,6 +391,7 @@ void Gles3Backend::clear(Color4F color, bool clearColor, bool clearDepthStencil)
     GLbitfield mask = 0;
     if (clearColor) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (overdrawView) color = Color4F{0.0f, 0.0f, 0.0f, 1.0f};
         glClearColor(color.r, color.g, color.b, color.a);
         mask |= GL_COLOR_BUFFER_BIT;
     }
@@ -518,7 +548,8 @@ uint32_t Gles3Backend::buildProgram(std::string_view vertexSource, std::string_v
         if (error) *error = "vertex shader: " + message;
         return 0;
     }
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource, message);
+    GLuint fragment =
+        compileShader(GL_FRAGMENT_SHADER, overdrawView ? kOverdrawFragmentShader : fragmentSource, message);
     if (fragment == 0) {
         glDeleteShader(vertex);
         if (error) *error = "fragment shader: " + message;
@@ -578,7 +609,7 @@ uint64_t Gles3Backend::createProgram(std::string_view vertexSource,
 
 void Gles3Backend::releaseProgram(uint64_t program) {
     const GLuint name = glNameOf(program);
-    if (name == 0 || name == defaultProgram) return;
+    if (name == 0 || name == defaultProgram || name == colourProgram) return;
     for (auto it = sharedPrograms.begin(); it != sharedPrograms.end(); ++it) {
         if (it->second.name != name) continue;
         if (--it->second.references > 0) return;
@@ -679,6 +710,7 @@ void Gles3Backend::releaseTarget(uint64_t target) {
 }
 
 void Gles3Backend::applyBlend(BlendFunc blend) {
+    if (overdrawView) blend = BlendFunc::additive();
     if (stateKnown && blend == boundBlend) return;
     glBlendFunc(glBlendFactor(blend.src), glBlendFactor(blend.dst));
     boundBlend = blend;
@@ -807,9 +839,13 @@ void Gles3Backend::draw(const DrawBatch& batch) {
         return;
     }
 
+    // Plain colour with the standard program samples nothing.
+    const bool plainColour = !batch.texture && glNameOf(batch.program) == 0;
     GLuint texture = whiteTexture;
     GLuint sampler = 0;
-    if (batch.texture) {
+    if (plainColour) {
+        // The bound texture and sampler stay as they are.
+    } else if (batch.texture) {
         texture = textureFor(batch.texture);
         if (texture == 0) return;  // nothing to sample: skip quietly
         SamplerSettings settings = batch.texture->getSampler();
@@ -833,12 +869,12 @@ void Gles3Backend::draw(const DrawBatch& batch) {
         glBindVertexArray(vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     }
-    useProgram(programFor(batch.program), batch);
-    if (!stateKnown || boundTexture != texture) {
+    useProgram(plainColour ? *programs.at(colourProgram) : programFor(batch.program), batch);
+    if (!plainColour && (!stateKnown || boundTexture != texture)) {
         glBindTexture(GL_TEXTURE_2D, texture);
         boundTexture = texture;
     }
-    if (!stateKnown || boundSampler != sampler) {
+    if (!plainColour && (!stateKnown || boundSampler != sampler)) {
         glBindSampler(0, sampler);
         boundSampler = sampler;
     }

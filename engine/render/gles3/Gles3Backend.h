@@ -10,6 +10,9 @@
 // leaves that texture or batch undrawn and is logged once. It does not own a window: the
 // frame (target 0) belongs to a GlSurface, which the backend asks for the frame's
 // framebuffer and size. It does not sort, batch or count draws; the Renderer does.
+// Plain-colour batches of the standard program draw through a colour program that
+// samples nothing. The overdraw view (setOverdrawView) draws every fragment of every
+// program as one additive step, so the frame shows how many layers each pixel cost.
 //
 // Handles given out (textures, programs, targets) carry the backend's own serial number
 // in their high 32 bits, so a handle left over from an earlier backend (a texture cached
@@ -100,8 +103,17 @@ public:
     // the moment to read a window's frame, whose buffer is undefined after the swap.
     void setBeforePresent(std::function<void()> hook) { beforePresent = std::move(hook); }
 
-    // GL programs alive (the standard one included).
+    // GL programs alive (the standard ones included).
     std::size_t getProgramCount() const { return programs.size(); }
+
+    // The overdraw view: from now on every program is built with a fragment stage that
+    // adds kOverdrawColourStep/255 to red and green and 1/255 to blue (additively
+    // blended, whatever the draw asks), and colour clears clear to opaque black, so a
+    // pixel's blue × 255 is the number of fragments drawn on it. Call it before the
+    // first draw: the standard programs are rebuilt, programs made earlier keep their
+    // stage.
+    void setOverdrawView(bool on);
+    bool isOverdrawView() const { return overdrawView; }
 
 private:
     struct ProgramInfo;
@@ -153,6 +165,10 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<ProgramInfo>> programs;  // by GL name
     std::unordered_multimap<uint64_t, SharedProgram> sharedPrograms;      // by hash of the sources
     uint32_t defaultProgram = 0;
+    uint32_t colourProgram = 0;  // plain colour with the standard program
+    bool overdrawView = false;
+    // Builds the standard sprite and colour programs (again).
+    bool buildStandardPrograms(std::string* error);
     std::unordered_map<uint32_t, TargetInfo> targets;  // by framebuffer name
     uint32_t whiteTexture = 0;
     // By filter, wrap and mipmap combination, made on demand.
