@@ -506,6 +506,13 @@ void Renderer::addQuad(const QuadCommand& quad) {
         state.uniformsHash = quad.uniformsHash != 0 ? quad.uniformsHash : hashUniforms(*quad.uniforms);
     }
     state.blend = quad.blend;
+    // Opaque plain colour over premultiplied blending draws the same without blending,
+    // which the GPU can do without reading what lies below.
+    if (state.blend == BlendFunc::premultiplied() && quad.texture == nullptr && quad.program == 0 &&
+        state.uniforms == nullptr && quad.vertices[0].a == 255 && quad.vertices[1].a == 255 &&
+        quad.vertices[2].a == 255 && quad.vertices[3].a == 255) {
+        state.blend = BlendFunc::disabled();
+    }
     state.clampS = quad.clampS;
     state.clampT = quad.clampT;
     Impl::Batch& b = impl->batchFor(state, 4, bounds);
