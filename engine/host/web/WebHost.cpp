@@ -134,6 +134,7 @@ bool WebSession::makeGraphics() {
         androidLog(LogPriority::Error, kTag, "the WebGL 2 context is not usable: " + reason);
         return false;
     }
+    gl->setOverdrawView(options.overdraw);
     surface = raw;
     renderer = std::make_unique<Renderer>(std::move(gl));
     Director::getInstance().setRenderer(renderer.get());
