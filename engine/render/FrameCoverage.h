@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
+#include "engine/render/KtxImage.h"
 
 namespace engine {
 
@@ -27,5 +28,8 @@ struct CoverageBand {
 // when the image holds no RGBA pixels for the region or the bands would save little.
 inline constexpr int kCoverageBands = 8;
 std::vector<CoverageBand> frameCoverage(const Image& image, const Rect& region);
+// The same from a compressed image's map of the 4x4 blocks that show (coarser: a block
+// that shows counts whole); empty when the image has no map.
+std::vector<CoverageBand> frameCoverage(const CompressedImage& image, const Rect& region);
 
 }  // namespace engine

@@ -245,6 +245,8 @@ int SpriteFrameCache::addSpriteFramesWithFile(std::string_view plistPath) {
             auto known = coverages.find(key);
             if (known == coverages.end() && !texture->getImage().empty()) {
                 known = coverages.emplace(key, frameCoverage(texture->getImage(), r)).first;
+            } else if (known == coverages.end() && !texture->getCompressedImage().empty()) {
+                known = coverages.emplace(key, frameCoverage(texture->getCompressedImage(), r)).first;
             }
             if (known != coverages.end()) frame->setCoverage(known->second);
         }

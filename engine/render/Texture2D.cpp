@@ -39,6 +39,24 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
     return texture;
 }
 
+Texture2D* Texture2D::createWithCompressed(CompressedImage image, std::string path) {
+    if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr;
+    auto* texture = new Texture2D();
+    texture->width = image.width;
+    texture->height = image.height;
+    texture->compressed = true;
+    texture->path = std::move(path);
+    texture->compressedImage = std::move(image);
+    texture->autorelease();
+    return texture;
+}
+
+std::size_t Texture2D::getCpuBytes() const {
+    std::size_t bytes = image.pixels.capacity() + compressedImage.alphaBlocks.capacity();
+    for (const std::vector<uint8_t>& level : compressedImage.levels) bytes += level.capacity();
+    return bytes;
+}
+
 Texture2D* Texture2D::createRenderTarget(int pixelsWide, int pixelsHigh) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) {
         return nullptr;
@@ -65,9 +83,29 @@ Size Texture2D::getContentSize() const {
 void Texture2D::dropImage() {
     // Assigning an empty image frees the pixel memory (clear() would keep the capacity).
     image = Image();
+    compressedImage.levels = {};
+    compressedImage.alphaBlocks = {};
 }
 
 bool Texture2D::reloadImage() {
+    if (compressed) {
+        if (!compressedImage.empty()) return true;
+        if (!reloadableFromFile || path.empty()) return false;
+        const FileRead read = FileUtils::getInstance().readFullPath(path, FileUtils::kMaxDataBytes);
+        if (!read.ok()) {
+            androidLog(LogPriority::Warn, "engine", "texture: '" + path + "' " + read.problem);
+            return false;
+        }
+        CompressedImage loaded;
+        std::string problem;
+        if (!readKtx(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), loaded, &problem)) {
+            androidLog(LogPriority::Warn, "engine", "texture: '" + path + "' " + problem);
+            return false;
+        }
+        if (loaded.width != width || loaded.height != height || loaded.format != compressedImage.format) return false;
+        compressedImage = std::move(loaded);
+        return true;
+    }
     if (!image.empty()) return true;
     if (imageSource) {
         Image made = imageSource();

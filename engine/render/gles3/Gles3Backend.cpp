@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/BackendResources.h"
+#include "engine/render/KtxImage.h"
 #include "engine/render/gles3/SpriteShaders.h"
 
 namespace engine {
@@ -195,6 +196,7 @@ bool Gles3Backend::initialise(std::string* error) {
     if (!buildStandardPrograms(&message)) return fail(message);
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    findCompressedFormats();
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lineWidthRange);
     // Images larger than this GPU can hold are refused when decoded, before their pixels.
     Image::setMaxSide(maxTextureSize);
@@ -245,6 +247,29 @@ bool Gles3Backend::initialise(std::string* error) {
     if (glGetError() != GL_NO_ERROR) return fail("GL error while setting up the backend");
     bindTarget(0);
     return true;
+}
+
+void Gles3Backend::findCompressedFormats() {
+    // ASTC by extension (GLES, and WebGL's WEBGL_compressed_texture_astc); ETC2 is part of
+    // GLES 3.0 but an extension in WebGL 2.
+    bool astc = false;
+    bool etc = swizzlesTextures;  // not WebGL
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (name == nullptr) continue;
+        const std::string_view extension(name);
+        if (extension.find("texture_compression_astc_ldr") != std::string_view::npos ||
+            extension.find("compressed_texture_astc") != std::string_view::npos) {
+            astc = true;
+        }
+        if (extension.find("compressed_texture_etc") != std::string_view::npos) etc = true;
+    }
+    compressedFormats.clear();
+    if (astc) compressedFormats.push_back(CompressedFormat::Astc4x4);
+    if (etc) compressedFormats.push_back(CompressedFormat::Etc2Rgba8);
+    setSupportedCompressedFormats(compressedFormats);
 }
 
 bool Gles3Backend::buildStandardPrograms(std::string* error) {
@@ -431,6 +456,7 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
     // A texture that gave up its CPU copy (uploaded in an earlier context) decodes its
     // file again.
     if (!texture->reloadImage()) return 0;
+    if (texture->isCompressed()) return uploadCompressed(*texture);
     const Image& image = texture->getImage();
     if (image.empty() || image.pixels.size() < image.byteSize()) {
         return 0;
@@ -473,6 +499,51 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
     texture->clearChangedRows();
     // The file (or the image source) gives the pixels again when a new context needs them.
     if (texture->canReloadImage()) texture->dropImage();
+    return name;
+}
+
+uint32_t Gles3Backend::uploadCompressed(Texture2D& texture) {
+    const CompressedImage& image = texture.getCompressedImage();
+    const bool supported = std::find(compressedFormats.begin(), compressedFormats.end(), image.format) != compressedFormats.end();
+    if (image.empty() || !supported || image.width > maxTextureSize || image.height > maxTextureSize) {
+        if (reportedOversize.insert(texture.getPath()).second) {
+            androidLog(LogPriority::Error, kLogTag, formatString("texture %s cannot be used by this GL", texture.getPath()));
+        }
+        return 0;
+    }
+    clearErrors();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTexture = name;
+    // The chain as the file has it: a sampler that asks for mipmaps uses what is there.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(image.levels.size()) - 1);
+    int width = image.width;
+    int height = image.height;
+    for (std::size_t level = 0; level < image.levels.size(); ++level) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), GLenum(image.format), width, height, 0,
+                               GLsizei(image.levels[level].size()), image.levels[level].data());
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+    const GLenum failed = glGetError();
+    if (failed != GL_NO_ERROR) {
+        if (failed == GL_OUT_OF_MEMORY) {
+            outOfMemory(reportedTextureMemory, "textures");
+        } else if (reportedOversize.insert(texture.getPath()).second) {
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("texture %s was refused by the GL (0x%x)", texture.getPath(), unsigned(failed)));
+        }
+        glDeleteTextures(1, &name);
+        boundTexture = 0;
+        texture.markUploadFailed(serial);
+        return 0;
+    }
+    texture.setBackendHandle(makeHandle(name));
+    texture.setGpuBytes(image.byteSize());
+    // No chain is made from compressed levels: what the file holds is all there is.
+    texture.setHasMipmaps(true);
+    if (texture.canReloadImage()) texture.dropImage();
     return name;
 }
 

@@ -2,7 +2,8 @@
 // through one vertex and one index buffer (quads use a static index buffer), draws them
 // with the standard sprite program or a program built from the game's sources (one GL
 // program per pair of sources, however many ask for it), uploads textures on first use
-// (single-channel ones as R8 read as premultiplied white; changed rows alone later),
+// (single-channel ones as R8 read as premultiplied white; changed rows alone later;
+// block-compressed ones, ASTC or ETC2, level by level, when the GL samples them),
 // makes mipmaps for textures whose sampler asks for them, applies each texture's sampler
 // settings per draw, and renders into framebuffer objects for render targets. Drawing
 // into the frame goes to the frame viewport (fractional edges kept exact by the
@@ -37,6 +38,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/render/KtxImage.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/gles3/GlSurface.h"
 
@@ -149,6 +151,10 @@ private:
     uint32_t samplerFor(const SamplerSettings& settings);
     // Uploads the rows of `texture` changed since its last upload (bound first).
     void uploadChangedRows(Texture2D& texture, uint32_t name);
+    // Uploads a compressed texture's levels; 0 when this GL cannot take them.
+    uint32_t uploadCompressed(Texture2D& texture);
+    // Which compressed formats the GL samples (told to the texture cache).
+    void findCompressedFormats();
     void buildMipmaps(Texture2D& texture, uint32_t name);
     void applyBlend(BlendFunc blend);
     void applyDepthTest(bool enabled);
@@ -183,6 +189,7 @@ private:
     std::size_t vertexUsed = 0;      // bytes written since the buffer was last orphaned
     std::size_t indexUsed = 0;
     int maxTextureSize = 0;
+    std::vector<CompressedFormat> compressedFormats;  // best first
     // WebGL 2 has no texture swizzle: coverage (R8) images are widened to RGBA there.
     bool swizzlesTextures = true;
     std::unordered_set<std::string> reportedOversize;  // texture paths already logged
