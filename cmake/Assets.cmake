@@ -166,6 +166,41 @@ endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/AssetsCharacter.cmake)
 
+# Block-compressed copies of the game's images beside them ("x.png" → "x.astc.ktx"), which
+# the game loads instead where the GL samples ASTC: a quarter of the memory. astcenc runs
+# on the build machine (in a cross build too); the tile images are left out, since their
+# packed atlas is compressed in their place, and so are the examples' own images.
+find_program(PEBBLE_ASTCENC astcenc)
+set(PEBBLE_ASTC_QUALITY -medium CACHE STRING "astcenc's quality preset for the game's textures (-fast, -medium, ...)")
+if(PEBBLE_ASTCENC)
+  set(pebble_compress_tool $<TARGET_FILE:pebble-texcompress>)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(pebble_compress_tool ${CMAKE_CROSSCOMPILING_EMULATOR} ${pebble_compress_tool})
+  endif()
+  string(REPLACE ";" "$<SEMICOLON>" pebble_compress_tool_arg "${pebble_compress_tool}")
+  set(pebble_compressed_outputs)
+  foreach(png ${pebble_asset_outputs})
+    if(NOT png MATCHES "\\.png$" OR png MATCHES "/worlds-tiles/" OR png MATCHES "/examples/")
+      continue()
+    endif()
+    string(REGEX REPLACE "\\.png$" ".astc.ktx" ktx ${png})
+    file(RELATIVE_PATH rel ${PEBBLE_RESOURCE_DIR} ${png})
+    string(MAKE_C_IDENTIFIER ${rel} work_id)
+    add_custom_command(
+      OUTPUT ${ktx}
+      COMMAND ${CMAKE_COMMAND} "-DTOOL=${pebble_compress_tool_arg}" -DASTCENC=${PEBBLE_ASTCENC} -DIMAGE=${png}
+              -DKTX=${ktx} -DWORK=${CMAKE_BINARY_DIR}/astc-work/${work_id} -DQUALITY=${PEBBLE_ASTC_QUALITY}
+              -P ${CMAKE_CURRENT_LIST_DIR}/AssetsCompress.cmake
+      DEPENDS ${png} pebble-texcompress ${CMAKE_CURRENT_LIST_DIR}/AssetsCompress.cmake
+      COMMENT "Compressing ${rel} (ASTC 4x4)"
+      VERBATIM)
+    list(APPEND pebble_compressed_outputs ${ktx})
+  endforeach()
+  list(APPEND pebble_asset_outputs ${pebble_compressed_outputs})
+else()
+  message(WARNING "astcenc not found (tools/install-deps installs it): the textures stay PNG only")
+endif()
+
 add_custom_target(pebble-resources ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Resources -DDEST=${PEBBLE_RESOURCE_DIR}
           -P ${PEBBLE_ASSET_SYNC}
