@@ -4,6 +4,11 @@
 //       writes WORKDIR/level-0.png ... level-N.png: the image premultiplied as the game
 //       loads it, then halved (2x2 box filter on premultiplied texels) down to 1x1, and
 //       prints the number of levels
+//   pebble-texcompress atlas ROOT SEARCHPATH NAME OUT.png OUT.plist IMAGE:WRAPS:WRAPT...
+//       packs the images (names through SEARCHPATH under the resource root ROOT; wraps
+//       clamp, repeat or mirror) as the game's texture atlas NAME does at run time, and
+//       writes the atlas picture (straight alpha, as image files are) and its cells, so
+//       that the game can take it instead of packing (and its compressed copy)
 //   pebble-texcompress ktx OUT.ktx LEVEL0.png LEVEL-0.astc [LEVEL-1.astc ...]
 //       writes the .astc files (astcenc's output, 4x4 blocks) as one KTX file, with the
 //       map of the 4x4 blocks of LEVEL0.png that show (alpha above 0)
@@ -18,8 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Plist.h"
 #include "engine/render/Image.h"
 #include "engine/render/KtxImage.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace {
 
@@ -136,13 +145,66 @@ int ktx(const std::string& outPath, const std::string& level0Png, const std::vec
     return 0;
 }
 
+int atlas(const std::vector<std::string>& args) {
+    const std::string& root = args[1];
+    const std::string& searchPath = args[2];
+    const std::string& name = args[3];
+    const std::string& outPng = args[4];
+    const std::string& outPlist = args[5];
+    std::vector<engine::TextureAtlas::Entry> entries;
+    for (std::size_t i = 6; i < args.size(); ++i) {
+        const std::string& spec = args[i];
+        const std::size_t first = spec.find(':');
+        const std::size_t second = first == std::string::npos ? first : spec.find(':', first + 1);
+        if (second == std::string::npos) return fail("an image is IMAGE:WRAPS:WRAPT, not " + spec);
+        const auto wrap = [](const std::string& word, engine::TextureWrap& out) {
+            if (word == "clamp") out = engine::TextureWrap::Clamp;
+            else if (word == "repeat") out = engine::TextureWrap::Repeat;
+            else if (word == "mirror") out = engine::TextureWrap::MirroredRepeat;
+            else return false;
+            return true;
+        };
+        engine::TextureAtlas::Entry entry;
+        entry.image = spec.substr(0, first);
+        if (!wrap(spec.substr(first + 1, second - first - 1), entry.wrapS) || !wrap(spec.substr(second + 1), entry.wrapT)) {
+            return fail("a wrap is clamp, repeat or mirror: " + spec);
+        }
+        entries.push_back(entry);
+    }
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(root);
+    files.setSearchPaths({searchPath});
+    engine::TextureAtlas* packed = engine::TextureAtlas::create(name, entries);
+    if (packed == nullptr || packed->getCells().size() != entries.size()) return fail("cannot pack every image of " + name);
+    engine::Image image = packed->getTexture()->getImage();
+    // Image files hold straight alpha; the game premultiplies what it reads, which gives
+    // these texels back exactly.
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        const unsigned a = image.pixels[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = a == 0 ? 0 : (image.pixels[i + std::size_t(c)] * 255u + a / 2) / a;
+            image.pixels[i + std::size_t(c)] = uint8_t(std::min(v, 255u));
+        }
+    }
+    if (!writeFile(outPng, engine::Image::encodePng(image.width, image.height, image.pixels.data()))) {
+        return fail("cannot write " + outPng);
+    }
+    const std::string slash = outPng.substr(outPng.find_last_of('/') + 1);
+    const std::string plist = engine::plist::write(engine::Value(packed->describe(slash)));
+    if (!writeFile(outPlist, std::vector<uint8_t>(plist.begin(), plist.end()))) return fail("cannot write " + outPlist);
+    engine::AutoreleasePool::getInstance().drain();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "levels") return levels(args[1], args[2]);
+    if (args.size() >= 7 && args[0] == "atlas") return atlas(args);
     if (args.size() >= 4 && args[0] == "ktx") return ktx(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
     std::fputs("usage: pebble-texcompress levels IMAGE.png WORKDIR\n"
+               "       pebble-texcompress atlas ROOT SEARCHPATH NAME OUT.png OUT.plist IMAGE:WRAPS:WRAPT...\n"
                "       pebble-texcompress ktx OUT.ktx LEVEL0.png LEVEL-0.astc [LEVEL-1.astc ...]\n",
                stderr);
     return 2;
