@@ -51,6 +51,21 @@ Texture2D* Texture2D::createWithCompressed(CompressedImage image, std::string pa
     return texture;
 }
 
+bool Texture2D::fallBackToImage() {
+    if (!compressed || fallbackImagePath.empty()) return false;
+    const FileRead read = FileUtils::getInstance().readFullPath(fallbackImagePath, FileUtils::kMaxDataBytes);
+    if (!read.ok()) return false;
+    Image decoded = Image::decodePng(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(),
+                                     fallbackImagePath);
+    if (decoded.empty() || decoded.width != width || decoded.height != height) return false;
+    compressed = false;
+    compressedImage = {};
+    format = decoded.format;
+    image = std::move(decoded);
+    path = fallbackImagePath;
+    return true;
+}
+
 std::size_t Texture2D::getCpuBytes() const {
     std::size_t bytes = image.pixels.capacity() + compressedImage.alphaBlocks.capacity();
     for (const std::vector<uint8_t>& level : compressedImage.levels) bytes += level.capacity();

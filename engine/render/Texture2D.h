@@ -76,6 +76,12 @@ public:
     const Image& getImage() const { return image; }
     // Compressed textures: their format and levels (empty once dropped).
     bool isCompressed() const { return compressed; }
+    // The image file the compressed one was made from (a full path; set by the texture
+    // cache): a GL that refuses the compressed levels gets these pixels instead.
+    void setFallbackImagePath(std::string fullPath) { fallbackImagePath = std::move(fullPath); }
+    // Turns a compressed texture into the texture of its image file, decoded now; false
+    // (and unchanged) when there is none or it does not decode to the same size.
+    bool fallBackToImage();
     const CompressedImage& getCompressedImage() const { return compressedImage; }
     void dropImage();
     // Decodes the source file (or asks the image source) again when the CPU copy was
@@ -127,6 +133,7 @@ private:
     Image image;
     bool compressed = false;
     CompressedImage compressedImage;
+    std::string fallbackImagePath;
     SamplerSettings sampler;
     uint64_t backendHandle = 0;
     bool reloadableFromFile = false;

@@ -82,6 +82,7 @@ Texture2D* TextureCache::addCompressedBeside(const std::string& fullPath) {
             Texture2D* texture = Texture2D::createWithCompressed(std::move(image), path);
             if (texture != nullptr) {
                 texture->setReloadableFromFile(true);
+                texture->setFallbackImagePath(fullPath);
                 return texture;
             }
         }

@@ -456,7 +456,12 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
     // A texture that gave up its CPU copy (uploaded in an earlier context) decodes its
     // file again.
     if (!texture->reloadImage()) return 0;
-    if (texture->isCompressed()) return uploadCompressed(*texture);
+    if (texture->isCompressed()) {
+        if (const uint32_t name = uploadCompressed(*texture)) return name;
+        // Refused (a GL that names the format but takes no such texture): its image file
+        // instead, and no more of this format from now on.
+        if (texture->didUploadFailIn(serial) || !texture->fallBackToImage()) return 0;
+    }
     const Image& image = texture->getImage();
     if (image.empty() || image.pixels.size() < image.byteSize()) {
         return 0;
@@ -505,10 +510,14 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
 uint32_t Gles3Backend::uploadCompressed(Texture2D& texture) {
     const CompressedImage& image = texture.getCompressedImage();
     const bool supported = std::find(compressedFormats.begin(), compressedFormats.end(), image.format) != compressedFormats.end();
-    if (image.empty() || !supported || image.width > maxTextureSize || image.height > maxTextureSize) {
+    if (image.empty() || !supported) return 0;  // the image file may serve
+    if (image.width > maxTextureSize || image.height > maxTextureSize) {
         if (reportedOversize.insert(texture.getPath()).second) {
-            androidLog(LogPriority::Error, kLogTag, formatString("texture %s cannot be used by this GL", texture.getPath()));
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("texture %s is %dx%d, larger than the GPU's %d", texture.getPath(), image.width,
+                                    image.height, maxTextureSize));
         }
+        texture.markUploadFailed(serial);
         return 0;
     }
     clearErrors();
@@ -530,13 +539,19 @@ uint32_t Gles3Backend::uploadCompressed(Texture2D& texture) {
     if (failed != GL_NO_ERROR) {
         if (failed == GL_OUT_OF_MEMORY) {
             outOfMemory(reportedTextureMemory, "textures");
-        } else if (reportedOversize.insert(texture.getPath()).second) {
-            androidLog(LogPriority::Error, kLogTag,
-                       formatString("texture %s was refused by the GL (0x%x)", texture.getPath(), unsigned(failed)));
+            glDeleteTextures(1, &name);
+            boundTexture = 0;
+            texture.markUploadFailed(serial);
+            return 0;
         }
+        androidLog(LogPriority::Error, kLogTag,
+                   formatString("texture %s was refused by the GL (0x%x); compressed textures of its format are "
+                                "not used from now on",
+                                texture.getPath(), unsigned(failed)));
+        std::erase(compressedFormats, image.format);
+        setSupportedCompressedFormats(compressedFormats);
         glDeleteTextures(1, &name);
         boundTexture = 0;
-        texture.markUploadFailed(serial);
         return 0;
     }
     texture.setBackendHandle(makeHandle(name));

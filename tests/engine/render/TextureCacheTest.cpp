@@ -90,6 +90,12 @@ TEST_F(TextureCacheTest, ACompressedFileBesideThePngIsTakenWhenTheGlSamplesIt) {
     EXPECT_EQ(compressed->getPixelsWide(), 8);
     EXPECT_EQ(compressed->getCompressedImage().levels.size(), 4u);
     EXPECT_TRUE(compressed->isReloadableFromFile());
+    // A GL that refuses it gets the PNG's pixels in the same texture.
+    ASSERT_TRUE(compressed->fallBackToImage());
+    EXPECT_FALSE(compressed->isCompressed());
+    EXPECT_TRUE(compressed->getPath().ends_with("a.png"));
+    EXPECT_EQ(compressed->getImage().width, 8);
+    EXPECT_FALSE(compressed->fallBackToImage());
 
     {
         LogCapture log;
