@@ -39,30 +39,30 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
     return texture;
 }
 
-Texture2D* Texture2D::createWithCompressed(CompressedImage image, std::string path) {
+Texture2D* Texture2D::createWithCompressed(CompressedImage image, std::string path, std::string compressedFile) {
     if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr;
     auto* texture = new Texture2D();
     texture->width = image.width;
     texture->height = image.height;
     texture->compressed = true;
     texture->path = std::move(path);
+    texture->compressedFile = std::move(compressedFile);
     texture->compressedImage = std::move(image);
     texture->autorelease();
     return texture;
 }
 
 bool Texture2D::fallBackToImage() {
-    if (!compressed || fallbackImagePath.empty()) return false;
-    const FileRead read = FileUtils::getInstance().readFullPath(fallbackImagePath, FileUtils::kMaxDataBytes);
+    if (!compressed || path.empty()) return false;
+    const FileRead read = FileUtils::getInstance().readFullPath(path, FileUtils::kMaxDataBytes);
     if (!read.ok()) return false;
-    Image decoded = Image::decodePng(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(),
-                                     fallbackImagePath);
+    Image decoded = Image::decodePng(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), path);
     if (decoded.empty() || decoded.width != width || decoded.height != height) return false;
     compressed = false;
     compressedImage = {};
+    compressedFile.clear();
     format = decoded.format;
     image = std::move(decoded);
-    path = fallbackImagePath;
     return true;
 }
 
@@ -105,16 +105,16 @@ void Texture2D::dropImage() {
 bool Texture2D::reloadImage() {
     if (compressed) {
         if (!compressedImage.empty()) return true;
-        if (!reloadableFromFile || path.empty()) return false;
-        const FileRead read = FileUtils::getInstance().readFullPath(path, FileUtils::kMaxDataBytes);
+        if (!reloadableFromFile || compressedFile.empty()) return false;
+        const FileRead read = FileUtils::getInstance().readFullPath(compressedFile, FileUtils::kMaxDataBytes);
         if (!read.ok()) {
-            androidLog(LogPriority::Warn, "engine", "texture: '" + path + "' " + read.problem);
+            androidLog(LogPriority::Warn, "engine", "texture: '" + compressedFile + "' " + read.problem);
             return false;
         }
         CompressedImage loaded;
         std::string problem;
         if (!readKtx(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), loaded, &problem)) {
-            androidLog(LogPriority::Warn, "engine", "texture: '" + path + "' " + problem);
+            androidLog(LogPriority::Warn, "engine", "texture: '" + compressedFile + "' " + problem);
             return false;
         }
         if (loaded.width != width || loaded.height != height || loaded.format != compressedImage.format) return false;

@@ -44,9 +44,10 @@ class Texture2D : public RefCounted {
 public:
     // A texture from decoded pixels (autoreleased); null for an empty image.
     static Texture2D* createWithImage(Image image, std::string path = {});
-    // A texture from block-compressed levels (a KTX file at `path`); null for an empty
-    // image. Its pixels stay compressed on the GPU; getImage() is empty.
-    static Texture2D* createWithCompressed(CompressedImage image, std::string path);
+    // A texture from block-compressed levels, read from the KTX file `compressedFile`
+    // made from the image file `path` (full paths; the texture goes by the image's name);
+    // null for an empty image. Its pixels stay compressed on the GPU; getImage() is empty.
+    static Texture2D* createWithCompressed(CompressedImage image, std::string path, std::string compressedFile);
     ~Texture2D() override;
 
     int getPixelsWide() const { return width; }
@@ -76,11 +77,10 @@ public:
     const Image& getImage() const { return image; }
     // Compressed textures: their format and levels (empty once dropped).
     bool isCompressed() const { return compressed; }
-    // The image file the compressed one was made from (a full path; set by the texture
-    // cache): a GL that refuses the compressed levels gets these pixels instead.
-    void setFallbackImagePath(std::string fullPath) { fallbackImagePath = std::move(fullPath); }
-    // Turns a compressed texture into the texture of its image file, decoded now; false
-    // (and unchanged) when there is none or it does not decode to the same size.
+    const std::string& getCompressedFile() const { return compressedFile; }
+    // Turns a compressed texture into the texture of its image file (a GL that refuses the
+    // compressed levels gets these pixels instead), decoded now; false (and unchanged)
+    // when the file cannot be read or does not decode to the same size.
     bool fallBackToImage();
     const CompressedImage& getCompressedImage() const { return compressedImage; }
     void dropImage();
@@ -133,7 +133,7 @@ private:
     Image image;
     bool compressed = false;
     CompressedImage compressedImage;
-    std::string fallbackImagePath;
+    std::string compressedFile;
     SamplerSettings sampler;
     uint64_t backendHandle = 0;
     bool reloadableFromFile = false;

@@ -79,10 +79,9 @@ Texture2D* TextureCache::addCompressedBeside(const std::string& fullPath) {
         if (read.ok() &&
             readKtx(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), image, &problem) &&
             image.format == format) {
-            Texture2D* texture = Texture2D::createWithCompressed(std::move(image), path);
+            Texture2D* texture = Texture2D::createWithCompressed(std::move(image), fullPath, path);
             if (texture != nullptr) {
                 texture->setReloadableFromFile(true);
-                texture->setFallbackImagePath(fullPath);
                 return texture;
             }
         }
@@ -114,7 +113,9 @@ TextureMemory TextureCache::getMemoryUsage(std::size_t largestCount) {
         memory.cpuBytes += texture.getCpuBytes();
         memory.gpuBytes += texture.getGpuBytes();
         if (largestCount == 0) return;
-        TextureMemory::Entry entry{texture.getPath(), texture.getPixelsWide(), texture.getPixelsHigh(),
+        // A compressed texture by the file whose levels the GPU holds.
+        const std::string& path = texture.isCompressed() ? texture.getCompressedFile() : texture.getPath();
+        TextureMemory::Entry entry{path, texture.getPixelsWide(), texture.getPixelsHigh(),
                                    texture.getCpuBytes() + texture.getGpuBytes()};
         auto& largest = memory.largest;
         const auto at = std::upper_bound(largest.begin(), largest.end(), entry.bytes,

@@ -38,7 +38,7 @@ TEST_F(CompressedTextureGlTest, AnAstcTextureDrawsItsColourFromEveryLevel) {
     // Level 0 red, the smaller levels green: drawn small, the sprite shows green.
     image.levels.push_back(solidBlocks(32, 32, 0xFFFF, 0, 0, 0xFFFF));
     for (int side = 16; side >= 1; side /= 2) image.levels.push_back(solidBlocks(side, side, 0, 0xFFFF, 0, 0xFFFF));
-    Ref<Texture2D> texture(Texture2D::createWithCompressed(std::move(image), "solid.astc.ktx"));
+    Ref<Texture2D> texture(Texture2D::createWithCompressed(std::move(image), "solid.png", "solid.astc.ktx"));
     ASSERT_TRUE(texture);
     texture->setSampler(SamplerSettings::trilinear());
 

@@ -512,9 +512,9 @@ uint32_t Gles3Backend::uploadCompressed(Texture2D& texture) {
     const bool supported = std::find(compressedFormats.begin(), compressedFormats.end(), image.format) != compressedFormats.end();
     if (image.empty() || !supported) return 0;  // the image file may serve
     if (image.width > maxTextureSize || image.height > maxTextureSize) {
-        if (reportedOversize.insert(texture.getPath()).second) {
+        if (reportedOversize.insert(texture.getCompressedFile()).second) {
             androidLog(LogPriority::Error, kLogTag,
-                       formatString("texture %s is %dx%d, larger than the GPU's %d", texture.getPath(), image.width,
+                       formatString("texture %s is %dx%d, larger than the GPU's %d", texture.getCompressedFile(), image.width,
                                     image.height, maxTextureSize));
         }
         texture.markUploadFailed(serial);
@@ -547,7 +547,7 @@ uint32_t Gles3Backend::uploadCompressed(Texture2D& texture) {
         androidLog(LogPriority::Error, kLogTag,
                    formatString("texture %s was refused by the GL (0x%x); compressed textures of its format are "
                                 "not used from now on",
-                                texture.getPath(), unsigned(failed)));
+                                texture.getCompressedFile(), unsigned(failed)));
         std::erase(compressedFormats, image.format);
         setSupportedCompressedFormats(compressedFormats);
         glDeleteTextures(1, &name);

@@ -86,7 +86,8 @@ TEST_F(TextureCacheTest, ACompressedFileBesideThePngIsTakenWhenTheGlSamplesIt) {
     Texture2D* compressed = cache.addImage("a.png");
     ASSERT_NE(compressed, nullptr);
     EXPECT_TRUE(compressed->isCompressed());
-    EXPECT_TRUE(compressed->getPath().ends_with("a.astc.ktx"));
+    EXPECT_TRUE(compressed->getPath().ends_with("a.png"));  // named by the image it stands for
+    EXPECT_TRUE(compressed->getCompressedFile().ends_with("a.astc.ktx"));
     EXPECT_EQ(compressed->getPixelsWide(), 8);
     EXPECT_EQ(compressed->getCompressedImage().levels.size(), 4u);
     EXPECT_TRUE(compressed->isReloadableFromFile());
