@@ -168,6 +168,81 @@ endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/AssetsCharacter.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/AssetsSounds.cmake)
 
+# Texture atlases packed ahead, at each density, as the game packs them at run time:
+# assets/atlases/<name>.atlas lists the images and their wraps; the picture and its cells
+# go to graphics/<density>/<name>.atlas.png and .atlas.plist (compressed below).
+file(GLOB_RECURSE pebble_atlas_lists CONFIGURE_DEPENDS ${PEBBLE_ASSET_DIR}/atlases/*.atlas)
+list(SORT pebble_atlas_lists)
+foreach(atlas_list ${pebble_atlas_lists})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${atlas_list})
+  file(RELATIVE_PATH rel ${PEBBLE_ASSET_DIR}/atlases ${atlas_list})
+  string(REGEX REPLACE "\\.atlas$" "" atlas_name ${rel})
+  file(STRINGS ${atlas_list} lines)
+  set(specs)
+  set(images)
+  foreach(line ${lines})
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([^ ]+) +(clamp|repeat|mirror) +(clamp|repeat|mirror)$")
+      message(FATAL_ERROR "assets/atlases/${rel}: '${line}' is not IMAGE WRAP WRAP (clamp, repeat or mirror)")
+    endif()
+    list(APPEND specs "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}:${CMAKE_MATCH_3}")
+    list(APPEND images ${CMAKE_MATCH_1})
+  endforeach()
+  foreach(d 1.0 2.0 3.0)
+    set(inputs)
+    foreach(image ${images})
+      list(APPEND inputs ${PEBBLE_GRAPHICS_DIR}/${d}/${image})
+    endforeach()
+    set(out ${PEBBLE_GRAPHICS_DIR}/${d}/${atlas_name}.atlas)
+    add_custom_command(
+      OUTPUT ${out}.png ${out}.plist
+      COMMAND pebble-texcompress atlas ${PEBBLE_RESOURCE_DIR} graphics/${d} ${atlas_name} ${out}.png ${out}.plist ${specs}
+      DEPENDS pebble-texcompress ${inputs} ${atlas_list}
+      COMMENT "Packing the atlas ${atlas_name} at ${d}"
+      VERBATIM)
+    list(APPEND pebble_asset_outputs ${out}.png ${out}.plist)
+  endforeach()
+endforeach()
+
+# Block-compressed copies of the game's images beside them ("x.png" → "x.astc.ktx"), which
+# the game loads instead where the GL samples ASTC: a quarter of the memory. astcenc runs
+# on the build machine (in a cross build too); the tile images are left out, since their
+# packed atlas is compressed in their place, and so are the examples' own images.
+find_program(PEBBLE_ASTCENC astcenc)
+set(PEBBLE_ASTC_QUALITY -medium CACHE STRING "astcenc's quality preset for the game's textures (-fast, -medium, ...)")
+if(PEBBLE_ASTCENC)
+  set(pebble_compress_tool $<TARGET_FILE:pebble-texcompress>)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(pebble_compress_tool ${CMAKE_CROSSCOMPILING_EMULATOR} ${pebble_compress_tool})
+  endif()
+  string(REPLACE ";" "$<SEMICOLON>" pebble_compress_tool_arg "${pebble_compress_tool}")
+  set(pebble_compressed_outputs)
+  foreach(png ${pebble_asset_outputs})
+    if(NOT png MATCHES "\\.png$" OR png MATCHES "/worlds-tiles/.*/" OR png MATCHES "/examples/")
+      continue()
+    endif()
+    string(REGEX REPLACE "\\.png$" ".astc.ktx" ktx ${png})
+    file(RELATIVE_PATH rel ${PEBBLE_RESOURCE_DIR} ${png})
+    string(MAKE_C_IDENTIFIER ${rel} work_id)
+    add_custom_command(
+      OUTPUT ${ktx}
+      COMMAND ${CMAKE_COMMAND} "-DTOOL=${pebble_compress_tool_arg}" -DASTCENC=${PEBBLE_ASTCENC} -DIMAGE=${png}
+              -DKTX=${ktx} -DWORK=${CMAKE_BINARY_DIR}/astc-work/${work_id} -DQUALITY=${PEBBLE_ASTC_QUALITY}
+              -P ${CMAKE_CURRENT_LIST_DIR}/AssetsCompress.cmake
+      DEPENDS ${png} pebble-texcompress ${CMAKE_CURRENT_LIST_DIR}/AssetsCompress.cmake
+      COMMENT "Compressing ${rel} (ASTC 4x4)"
+      VERBATIM)
+    list(APPEND pebble_compressed_outputs ${ktx})
+  endforeach()
+  list(APPEND pebble_asset_outputs ${pebble_compressed_outputs})
+else()
+  message(WARNING "astcenc not found (tools/install-deps installs it): the textures stay PNG only")
+endif()
+
 add_custom_target(pebble-resources ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Resources -DDEST=${PEBBLE_RESOURCE_DIR}
           -P ${PEBBLE_ASSET_SYNC}

@@ -12,13 +12,16 @@ if(NOT built EQUAL 0)
   message(FATAL_ERROR "building the art in ${NATIVE} failed")
 endif()
 file(GLOB_RECURSE wanted RELATIVE ${NATIVE}/Resources ${NATIVE}/Resources/*)
+# The compressed textures stay out: they would make the download twelve times larger,
+# and few desktop browsers sample ASTC; the page reads the PNGs.
+list(FILTER wanted EXCLUDE REGEX "\\.astc\\.ktx$")
 file(GLOB_RECURSE present RELATIVE ${DEST} ${DEST}/*)
 foreach(file ${present})
   if(NOT file IN_LIST wanted)
     file(REMOVE ${DEST}/${file})
   endif()
 endforeach()
-file(COPY ${NATIVE}/Resources/ DESTINATION ${DEST})
+file(COPY ${NATIVE}/Resources/ DESTINATION ${DEST} PATTERN "*.astc.ktx" EXCLUDE)
 
 set(manifest "")
 foreach(file ${wanted})

@@ -168,6 +168,7 @@ const std::map<std::string_view, bool HostOptions::*>& flagOptions() {
         {"--headless", &HostOptions::headless},
         {"--autoplay", &HostOptions::autoplay},
         {"--debug-collisions", &HostOptions::debugCollisions},
+        {"--overdraw", &HostOptions::overdraw},
         {"--stats", &HostOptions::stats},
         {"--help", &HostOptions::help},
         {"-h", &HostOptions::help},
@@ -281,6 +282,8 @@ std::string usageText() {
   --dump-tree FILE@FRAME  write the running scene as JSON after frame FRAME (repeatable)
   --autoplay              let the built-in player play
   --debug-collisions      draw the game objects' and the runner's collision shapes
+  --overdraw              every draw adds one step of brightness (with --stats: the
+                          mean layers drawn per pixel)
   --stats                 print frame timings, draw calls and texture memory at exit
   --help                  this text
 )";

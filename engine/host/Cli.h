@@ -45,6 +45,7 @@ struct HostOptions {
     std::optional<std::string> levelFile;   // every run plays this level file first
     bool autoplay = false;
     bool debugCollisions = false;
+    bool overdraw = false;                  // the overdraw view: each draw adds brightness
     bool stats = false;
     bool help = false;
 

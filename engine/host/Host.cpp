@@ -26,6 +26,7 @@
 #include "engine/core/Random.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/host/FrameTimings.h"
+#include "engine/host/OverdrawMeter.h"
 #include "engine/host/GameLibrary.h"
 #include "engine/host/HostInput.h"
 #include "engine/host/InputRecorder.h"
@@ -181,6 +182,7 @@ private:
     int frameWidth = 0;                         // pixels
     int frameHeight = 0;
     FrameTimings timings;
+    OverdrawMeter overdraw;  // with --overdraw --stats
 
     bool quitRequested = false;
     bool inBackground = false;
@@ -352,10 +354,14 @@ bool HostSession::makeGraphics(int* failureCode) {
         backend = std::move(gl);
     }
     if (gles3) {
+        gles3->setOverdrawView(options.overdraw);
         gles3->setBeforePresent([this] {
             framePresented = true;
+            if (options.overdraw && options.stats) overdraw.measure(*gles3);
             takeScreenshots();
         });
+    } else if (options.overdraw) {
+        androidLog(LogPriority::Warn, kTag, "no overdraw view: the null backend draws no pixels");
     }
     renderer = std::make_unique<Renderer>(std::move(backend));
     Director::getInstance().setRenderer(renderer.get());
@@ -725,6 +731,7 @@ void HostSession::tearDown() {
     if (options.stats) {
         std::fputs(timings.report().c_str(), stdout);
         std::fputs(textureMemoryReport(TextureCache::getMemoryUsage()).c_str(), stdout);
+        if (options.overdraw && gles3) std::fputs(overdraw.report().c_str(), stdout);
     }
     Director& director = Director::getInstance();
     // The scene goes first, then the caches, while the backend can still free what they

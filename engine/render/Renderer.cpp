@@ -413,12 +413,70 @@ void Renderer::beginFrame(int widthPixels, int heightPixels, Color4F clearColor,
     backend->setFrameViewport(viewportPixels);
     backend->beginFrame(widthPixels, heightPixels);
     backend->bindTarget(0);
-    // The whole frame, border included. Depth waits for a pass that needs it.
-    backend->clear(clearColor, true, false);
+    // The whole frame, border included, before the first draw. Depth waits for a pass
+    // that needs it.
+    clearPending = true;
+    pendingClearColor = clearColor;
+    frameWidth = widthPixels;
+    frameHeight = heightPixels;
+    viewportIsFrame = viewportPixels.origin.x <= 0.0f && viewportPixels.origin.y <= 0.0f &&
+                      viewportPixels.origin.x + viewportPixels.size.width >= float(widthPixels) &&
+                      viewportPixels.origin.y + viewportPixels.size.height >= float(heightPixels);
+}
+
+void Renderer::settleClear() {
+    if (!clearPending) return;
+    clearPending = false;
+    backend->clear(pendingClearColor, true, false);
+}
+
+void Renderer::bindTarget(uint64_t target) {
+    settleClear();
+    backend->bindTarget(target);
+}
+
+bool Renderer::replacesClear(const QuadCommand& quad) const {
+    if (!viewportIsFrame || frameWidth <= 0 || frameHeight <= 0) return false;
+    if (quad.texture != nullptr || quad.program != 0 || (quad.uniforms != nullptr && !quad.uniforms->empty())) {
+        return false;
+    }
+    if (!(quad.blend == BlendFunc::premultiplied() || quad.blend == BlendFunc::disabled())) return false;
+    const Vertex& first = quad.vertices[0];
+    for (const Vertex& v : quad.vertices) {
+        if (v.a != 255 || v.r != first.r || v.g != first.g || v.b != first.b) return false;
+    }
+    // The corners on screen, around the quad: top-left, bottom-left, bottom-right, top-right.
+    const glm::mat4& m = currentViewProjection;
+    float x[4];
+    float y[4];
+    const int order[4] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& p = quad.vertices[order[i]];
+        const glm::vec4 clip = m * glm::vec4(p.x, p.y, p.z, 1.0f);
+        if (!(clip.w > 0.0f) || !(clip.z >= -clip.w && clip.z <= clip.w)) return false;
+        x[i] = clip.x / clip.w;
+        y[i] = clip.y / clip.w;
+    }
+    // Every pixel centre inside the quad: the outermost ones are half a pixel in.
+    const float cx = 1.0f - 1.0f / float(frameWidth);
+    const float cy = 1.0f - 1.0f / float(frameHeight);
+    const float corners[4][2] = {{-cx, -cy}, {cx, -cy}, {cx, cy}, {-cx, cy}};
+    float winding = 0.0f;
+    for (int e = 0; e < 4; ++e) {
+        const int n = (e + 1) % 4;
+        for (const auto& c : corners) {
+            const float side = (x[n] - x[e]) * (c[1] - y[e]) - (y[n] - y[e]) * (c[0] - x[e]);
+            if (side == 0.0f || !std::isfinite(side)) return false;
+            if (winding == 0.0f) winding = side;
+            if ((side > 0.0f) != (winding > 0.0f)) return false;
+        }
+    }
+    return true;
 }
 
 void Renderer::endFrame() {
     flush();
+    settleClear();
     backend->endFrame();
     lastFrame = currentFrame;
 }
@@ -440,6 +498,11 @@ void Renderer::addQuad(const QuadCommand& quad) {
         globalZQueue.addQuad(currentGlobalZ, quad);
         return;
     }
+    if (clearPending && impl->batchCount == 0 && replacesClear(quad)) {
+        const float unit = 1.0f / 255.0f;
+        pendingClearColor = {quad.vertices[0].r * unit, quad.vertices[0].g * unit, quad.vertices[0].b * unit, 1.0f};
+        return;
+    }
     ScreenBounds bounds;
     if (!impl->clip(quad.vertices, 4, bounds)) {
         ++currentFrame.culledCommands;
@@ -453,6 +516,13 @@ void Renderer::addQuad(const QuadCommand& quad) {
         state.uniformsHash = quad.uniformsHash != 0 ? quad.uniformsHash : hashUniforms(*quad.uniforms);
     }
     state.blend = quad.blend;
+    // Opaque plain colour over premultiplied blending draws the same without blending,
+    // which the GPU can do without reading what lies below.
+    if (state.blend == BlendFunc::premultiplied() && quad.texture == nullptr && quad.program == 0 &&
+        state.uniforms == nullptr && quad.vertices[0].a == 255 && quad.vertices[1].a == 255 &&
+        quad.vertices[2].a == 255 && quad.vertices[3].a == 255) {
+        state.blend = BlendFunc::disabled();
+    }
     state.clampS = quad.clampS;
     state.clampT = quad.clampT;
     Impl::Batch& b = impl->batchFor(state, 4, bounds);
@@ -571,11 +641,13 @@ void Renderer::addCustom(std::function<void(Renderer&)> work) {
     // Everything queued before it reaches the backend first; the work may queue and flush
     // commands of its own (render targets do).
     flush();
+    settleClear();
     work(*this);
 }
 
 void Renderer::drawMesh(const MeshDraw& draw) {
     flush();
+    settleClear();
     if (draw.texture != nullptr) prepareTexture(*draw.texture);
     backend->drawMesh(draw);
     ++currentFrame.drawCalls;
@@ -591,6 +663,7 @@ void Renderer::prepareTexture(Texture2D& texture) {
 
 void Renderer::clearDepth() {
     flush();
+    settleClear();
     backend->clear({}, false, true);
     depthClearedInPass = true;
     ++currentFrame.depthClears;
@@ -604,6 +677,7 @@ void Renderer::flush() {
     // Held-back commands come back through the add calls, ordered, then draw below.
     if (!globalZQueue.empty() && !globalZQueue.isReplaying()) globalZQueue.replay(*this);
     if (impl->batchCount == 0) return;
+    settleClear();
     for (std::size_t i = 0; i < impl->batchCount; ++i) {
         Impl::Batch& b = impl->batches[i];
         DrawBatch draw;

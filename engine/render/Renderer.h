@@ -8,6 +8,10 @@
 // counts draw calls, vertices, culled commands and depth clears per frame for --stats.
 // The frame is drawn into the view's viewport; the border around it keeps the clear
 // colour. Depth and stencil are cleared only for 3D work that asks (needDepth, clearDepth).
+// The frame's clear waits until something is drawn: when the first command of a frame
+// is an opaque plain-colour quad that covers the whole frame, it becomes the clear
+// colour instead of a layer drawn over the clear (a sky or a page's background costs no
+// fragments).
 // Global z: while some node has a global z other than 0, the commands of a pass are held
 // back and drawn at its end lowest global z first, ties in the order they came.
 // It does not sort by depth, and never reorders overlapping commands: custom commands
@@ -85,6 +89,10 @@ public:
     // one binds the target it interrupted, or the frame's own (0) when none is left.
     std::vector<uint64_t>& getTargetStack() { return targetStack; }
 
+    // Makes `target` (0 = the frame) the backend's current target, once the frame's
+    // clear is done. Render textures bind themselves through this.
+    void bindTarget(uint64_t target);
+
     void addQuad(const QuadCommand& quad);
     // Quads given as runs of four vertices in QuadCommand order (labels): culled as one
     // run, batched like quads of the same state.
@@ -129,12 +137,22 @@ private:
     // Uploads the texture if it has no GPU copy yet, remembering the upload so that the
     // frame can account for it.
     void prepareTexture(Texture2D& texture);
+    // Clears the frame now if its clear is still waiting.
+    void settleClear();
+    // Whether `quad` can stand in for the frame's clear: plain colour, opaque, one
+    // colour, covering every pixel of the frame.
+    bool replacesClear(const QuadCommand& quad) const;
 
     std::unique_ptr<RenderBackend> backend;
     glm::mat4 currentViewProjection{1.0f};
     uint16_t currentCameraFlag = 1;
     bool depthClearedInPass = false;
     std::vector<uint64_t> targetStack;
+    bool clearPending = false;
+    Color4F pendingClearColor;
+    bool viewportIsFrame = true;  // the frame's viewport covers every pixel of it
+    int frameWidth = 0;
+    int frameHeight = 0;
     FrameStats currentFrame;
     FrameStats lastFrame;
     float currentGlobalZ = 0.0f;

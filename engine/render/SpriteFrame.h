@@ -17,10 +17,12 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefCounted.h"
+#include "engine/render/FrameCoverage.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -59,6 +61,10 @@ public:
     const std::string& getSheetFile() const { return sheetFile; }
     void setName(std::string n, std::string sheet) { name = std::move(n); sheetFile = std::move(sheet); }
 
+    // Where the frame's image shows (FrameCoverage); empty: not known, the whole frame.
+    const std::vector<CoverageBand>& getCoverage() const { return coverage; }
+    void setCoverage(std::vector<CoverageBand> bands) { coverage = std::move(bands); }
+
 private:
     friend class Factory;
     SpriteFrame() = default;
@@ -69,6 +75,7 @@ private:
     Size originalSizeInPixels;
     std::string name;
     std::string sheetFile;
+    std::vector<CoverageBand> coverage;
 };
 
 }  // namespace engine

@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
+#include "engine/render/FrameCoverage.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -235,6 +237,19 @@ int SpriteFrameCache::addSpriteFramesWithFile(std::string_view plistPath) {
         SpriteFrame* frame = SpriteFrame::create(texture, parsed.rect, parsed.rotated,
                                                  parsed.offset, parsed.sourceSize);
         frame->setName(name, sheetName);
+        if (!parsed.rotated) {
+            const Rect& r = parsed.rect;
+            const std::string key = texture->getPath() + "#" + std::to_string(r.origin.x) + "," +
+                                    std::to_string(r.origin.y) + "," + std::to_string(r.size.width) + "," +
+                                    std::to_string(r.size.height);
+            auto known = coverages.find(key);
+            if (known == coverages.end() && !texture->getImage().empty()) {
+                known = coverages.emplace(key, frameCoverage(texture->getImage(), r)).first;
+            } else if (known == coverages.end() && !texture->getCompressedImage().empty()) {
+                known = coverages.emplace(key, frameCoverage(texture->getCompressedImage(), r)).first;
+            }
+            if (known != coverages.end()) frame->setCoverage(known->second);
+        }
         frames[name] = Entry{Ref<SpriteFrame>(frame), sheetName};
         ++added;
     }

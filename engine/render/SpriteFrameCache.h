@@ -50,6 +50,9 @@ private:
     };
     std::unordered_map<std::string, Entry> frames;  // by frame name
     std::unordered_set<std::string> loadedSheets;   // plist paths as passed
+    // Where each frame shows, by texture path and region, kept when its sheet goes: the
+    // texture's pixels may have left the CPU by the time the sheet is read again.
+    std::unordered_map<std::string, std::vector<CoverageBand>> coverages;
 };
 
 }  // namespace engine

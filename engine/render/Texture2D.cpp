@@ -40,6 +40,39 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
     });
 }
 
+Texture2D* Texture2D::createWithCompressed(CompressedImage image, std::string path, std::string compressedFile) {
+    if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr;
+    auto* texture = new Texture2D();
+    texture->width = image.width;
+    texture->height = image.height;
+    texture->compressed = true;
+    texture->path = std::move(path);
+    texture->compressedFile = std::move(compressedFile);
+    texture->compressedImage = std::move(image);
+    texture->autorelease();
+    return texture;
+}
+
+bool Texture2D::fallBackToImage() {
+    if (!compressed || path.empty()) return false;
+    const FileRead read = FileUtils::getInstance().readFullPath(path, FileUtils::kMaxDataBytes);
+    if (!read.ok()) return false;
+    Image decoded = Image::decodePng(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), path);
+    if (decoded.empty() || decoded.width != width || decoded.height != height) return false;
+    compressed = false;
+    compressedImage = {};
+    compressedFile.clear();
+    format = decoded.format;
+    image = std::move(decoded);
+    return true;
+}
+
+std::size_t Texture2D::getCpuBytes() const {
+    std::size_t bytes = image.pixels.capacity() + compressedImage.alphaBlocks.capacity();
+    for (const std::vector<uint8_t>& level : compressedImage.levels) bytes += level.capacity();
+    return bytes;
+}
+
 Texture2D* Texture2D::createRenderTarget(int pixelsWide, int pixelsHigh) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) {
         return nullptr;
@@ -66,9 +99,29 @@ Size Texture2D::getContentSize() const {
 void Texture2D::dropImage() {
     // Assigning an empty image frees the pixel memory (clear() would keep the capacity).
     image = Image();
+    compressedImage.levels = {};
+    compressedImage.alphaBlocks = {};
 }
 
 bool Texture2D::reloadImage() {
+    if (compressed) {
+        if (!compressedImage.empty()) return true;
+        if (!reloadableFromFile || compressedFile.empty()) return false;
+        const FileRead read = FileUtils::getInstance().readFullPath(compressedFile, FileUtils::kMaxDataBytes);
+        if (!read.ok()) {
+            androidLog(LogPriority::Warn, "engine", "texture: '" + compressedFile + "' " + read.problem);
+            return false;
+        }
+        CompressedImage loaded;
+        std::string problem;
+        if (!readKtx(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), loaded, &problem)) {
+            androidLog(LogPriority::Warn, "engine", "texture: '" + compressedFile + "' " + problem);
+            return false;
+        }
+        if (loaded.width != width || loaded.height != height || loaded.format != compressedImage.format) return false;
+        compressedImage = std::move(loaded);
+        return true;
+    }
     if (!image.empty()) return true;
     if (imageSource) {
         Image made = imageSource();

@@ -16,6 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/RefCounted.h"
 #include "engine/render/Image.h"
+#include "engine/render/KtxImage.h"
 
 namespace engine {
 
@@ -43,6 +44,10 @@ class Texture2D : public RefCounted {
 public:
     // A texture from decoded pixels (autoreleased); null for an empty image.
     static Texture2D* createWithImage(Image image, std::string path = {});
+    // A texture from block-compressed levels, read from the KTX file `compressedFile`
+    // made from the image file `path` (full paths; the texture goes by the image's name);
+    // null for an empty image. Its pixels stay compressed on the GPU; getImage() is empty.
+    static Texture2D* createWithCompressed(CompressedImage image, std::string path, std::string compressedFile);
     ~Texture2D() override;
 
     int getPixelsWide() const { return width; }
@@ -70,6 +75,14 @@ public:
     // For the render backend: the CPU pixels (empty once dropped), and the backend's
     // handle (0 = not on the GPU). A new handle forgets the GPU size and mipmaps.
     const Image& getImage() const { return image; }
+    // Compressed textures: their format and levels (empty once dropped).
+    bool isCompressed() const { return compressed; }
+    const std::string& getCompressedFile() const { return compressedFile; }
+    // Turns a compressed texture into the texture of its image file (a GL that refuses the
+    // compressed levels gets these pixels instead), decoded now; false (and unchanged)
+    // when the file cannot be read or does not decode to the same size.
+    bool fallBackToImage();
+    const CompressedImage& getCompressedImage() const { return compressedImage; }
     void dropImage();
     // Decodes the source file (or asks the image source) again when the CPU copy was
     // dropped; false when there is no copy and neither can give one (logged by the decoder).
@@ -97,7 +110,7 @@ public:
     // `backendSerial` names the backend (context) the upload failed in.
     void markUploadFailed(uint32_t backendSerial) { uploadFailedIn = backendSerial; }
     bool didUploadFailIn(uint32_t backendSerial) const { return uploadFailedIn != 0 && uploadFailedIn == backendSerial; }
-    std::size_t getCpuBytes() const { return image.pixels.capacity(); }
+    std::size_t getCpuBytes() const;
 
     // For render targets: a texture with no CPU pixels, whose storage the backend owns.
     static Texture2D* createRenderTarget(int pixelsWide, int pixelsHigh);
@@ -119,6 +132,9 @@ private:
     PixelFormat format = PixelFormat::RGBA8;
     std::string path;
     Image image;
+    bool compressed = false;
+    CompressedImage compressedImage;
+    std::string compressedFile;
     SamplerSettings sampler;
     uint64_t backendHandle = 0;
     bool reloadableFromFile = false;

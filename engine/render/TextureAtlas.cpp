@@ -12,6 +12,8 @@
 #include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Plist.h"
+#include "engine/render/TextureCache.h"
 
 namespace engine {
 
@@ -120,7 +122,96 @@ std::map<std::string, Ref<TextureAtlas>, std::less<>>& sharedAtlases() {
     return *atlases;
 }
 
+int intAt(const ValueMap& map, std::string_view key) {
+    const auto it = map.find(key);
+    return it == map.end() ? -1 : it->second.asInt();
+}
+
 }  // namespace
+
+std::string TextureAtlas::prebuiltFileName(std::string_view name) { return std::string(name) + ".atlas.plist"; }
+
+ValueMap TextureAtlas::describe(const std::string& textureFile) const {
+    ValueVector list;
+    for (const Cell& cell : cells) {
+        const Rect& r = cell.frame->getRectInPixels();
+        ValueMap c;
+        c["image"] = Value(cell.image);
+        c["wrapS"] = Value(int(cell.wrapS));
+        c["wrapT"] = Value(int(cell.wrapT));
+        c["x"] = Value(int(r.origin.x));
+        c["y"] = Value(int(r.origin.y));
+        c["width"] = Value(int(r.size.width));
+        c["height"] = Value(int(r.size.height));
+        list.emplace_back(std::move(c));
+    }
+    ValueMap root;
+    root["texture"] = Value(textureFile);
+    root["cells"] = Value(std::move(list));
+    return root;
+}
+
+TextureAtlas* TextureAtlas::loadPrebuilt(std::string_view name, const std::vector<Entry>& entries,
+                                         const SamplerSettings& sampler) {
+    FileUtils& files = FileUtils::getInstance();
+    const std::string file = prebuiltFileName(name);
+    const std::string fullPath = files.fullPathForFilename(file);
+    if (fullPath.empty() || !fullPath.ends_with(file)) return nullptr;
+    // The folder the search path found it in: the images must resolve there too, or the
+    // atlas would not be the one that packing them gives.
+    const std::string base = fullPath.substr(0, fullPath.size() - file.size());
+    const FileRead read = files.readFullPath(fullPath, FileUtils::kMaxTextBytes);
+    const ValueMap root = read.ok() ? plist::parseMap(read.contents) : ValueMap{};
+    const auto texture = root.find("texture");
+    const auto cellList = root.find("cells");
+    const auto fallBack = [&fullPath](const std::string& why) -> TextureAtlas* {
+        androidLog(LogPriority::Warn, "engine", "texture atlas: '" + fullPath + "' " + why + "; packing the images");
+        return nullptr;
+    };
+    if (texture == root.end() || cellList == root.end() || cellList->second.getType() != Value::Type::Vector) {
+        return fallBack("is not an atlas file");
+    }
+    const std::string textureName = texture->second.asString();
+    if (!FileUtils::isSafeRelativeName(textureName) || textureName.find('/') != std::string::npos) {
+        return fallBack("names no texture beside it");
+    }
+    std::vector<Rect> rects;
+    for (const Entry& entry : entries) {
+        const ValueMap* found = nullptr;
+        for (const Value& value : cellList->second.asValueVector()) {
+            if (value.getType() != Value::Type::Map) continue;
+            const ValueMap& c = value.asValueMap();
+            const auto image = c.find("image");
+            if (image != c.end() && image->second.asString() == entry.image) found = &c;
+        }
+        if (found == nullptr || intAt(*found, "wrapS") != int(entry.wrapS) || intAt(*found, "wrapT") != int(entry.wrapT) ||
+            files.fullPathForFilename(entry.image) != base + entry.image) {
+            return nullptr;  // made for other images or wraps: these are packed here
+        }
+        rects.emplace_back(float(intAt(*found, "x")), float(intAt(*found, "y")), float(intAt(*found, "width")),
+                           float(intAt(*found, "height")));
+    }
+    const std::string folder = fullPath.substr(0, fullPath.find_last_of('/') + 1);
+    Texture2D* tex = TextureCache::getInstance().addImageAtResolvedPath(folder + textureName);
+    if (tex == nullptr) return fallBack("has no readable texture");
+    for (const Rect& r : rects) {
+        if (r.origin.x < 0 || r.origin.y < 0 || r.size.width <= 0 || r.size.height <= 0 ||
+            r.origin.x + r.size.width > float(tex->getPixelsWide()) || r.origin.y + r.size.height > float(tex->getPixelsHigh())) {
+            return fallBack("has a cell outside its texture");
+        }
+    }
+    tex->setSampler(sampler);
+    auto* atlas = new TextureAtlas();
+    atlas->texture.reset(tex);
+    atlas->textureCached = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SpriteFrame* frame = SpriteFrame::create(tex, rects[i]);
+        frame->setName(base + entries[i].image, std::string(name));
+        atlas->cells.push_back({entries[i].image, entries[i].wrapS, entries[i].wrapT, Ref<SpriteFrame>(frame)});
+    }
+    atlas->autorelease();
+    return atlas;
+}
 
 TextureAtlas* TextureAtlas::create(std::string_view name, const std::vector<Entry>& entries, const SamplerSettings& sampler) {
     FileUtils& files = FileUtils::getInstance();
@@ -199,7 +290,8 @@ TextureAtlas* TextureAtlas::getShared(std::string_view name, const std::vector<E
     auto& atlases = sharedAtlases();
     if (const auto it = atlases.find(key); it != atlases.end()) return it->second.get();
     // A set that cannot be made is remembered too, so that it is logged once.
-    TextureAtlas* atlas = create(name, entries, sampler);
+    TextureAtlas* atlas = loadPrebuilt(name, entries, sampler);
+    if (atlas == nullptr) atlas = create(name, entries, sampler);
     atlases.emplace(std::move(key), Ref<TextureAtlas>(atlas));
     return atlas;
 }
@@ -217,7 +309,8 @@ bool TextureAtlas::isUnused() const {
     for (const Cell& cell : cells) {
         if (cell.frame->getReferenceCount() != 1) return false;
     }
-    return texture->getReferenceCount() == 1 + cells.size();
+    // A prebuilt atlas's texture is the texture cache's too.
+    return texture->getReferenceCount() == 1 + cells.size() + (textureCached ? 1 : 0);
 }
 
 void TextureAtlas::removeUnused() {

@@ -9,7 +9,10 @@
 // that is missing or broken is logged once by name and left out. An atlas is shared by
 // everyone who asks for the same images at the same resolved paths; the texture cache
 // drops it with its textures. The texture gives up its CPU copy once uploaded and packs
-// the files again when a new context needs it.
+// the files again when a new context needs it. The build may pack an atlas ahead (and
+// compress it): a file "<name>.atlas.plist" found through the search paths, beside the
+// images it was made from, that lists these images with these wraps, stands in for
+// packing them, and its texture is read like any image (compressed where the GL can).
 #pragma once
 
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/RefCounted.h"
+#include "engine/core/Value.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 
@@ -60,16 +64,24 @@ public:
     const Cell* findCell(std::string_view image) const;
     const std::vector<Cell>& getCells() const { return cells; }
 
-    // For tests and tools: packs the images without sharing; null as getShared.
+    // For tests and tools: packs the images without sharing (never the prebuilt atlas);
+    // null as getShared.
     static TextureAtlas* create(std::string_view name, const std::vector<Entry>& entries,
                                 const SamplerSettings& sampler = SamplerSettings::trilinear());
+    // The prebuilt atlas file's name for the atlas `name`, and its contents for this
+    // atlas with its texture in `textureFile` beside it (for the build's packer).
+    static std::string prebuiltFileName(std::string_view name);
+    ValueMap describe(const std::string& textureFile) const;
 
 private:
     friend class Factory;
     TextureAtlas() = default;
     bool isUnused() const;
+    static TextureAtlas* loadPrebuilt(std::string_view name, const std::vector<Entry>& entries,
+                                      const SamplerSettings& sampler);
 
     Ref<Texture2D> texture;
+    bool textureCached = false;  // from the texture cache (a prebuilt atlas)
     std::vector<Cell> cells;
 };
 

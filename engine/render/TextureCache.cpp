@@ -5,6 +5,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/render/KtxImage.h"
 #include "engine/render/TextureAtlas.h"
 
 namespace engine {
@@ -40,6 +41,10 @@ Texture2D* TextureCache::addImageAtResolvedPath(const std::string& fullPath) {
     if (brokenFiles.count(fullPath) != 0) {
         return nullptr;
     }
+    if (Texture2D* texture = addCompressedBeside(fullPath)) {
+        textures.emplace(fullPath, Ref<Texture2D>(texture));
+        return texture;
+    }
     // Through FileUtils, which reads the file from disk or from the resource archive.
     const FileRead read = FileUtils::getInstance().readFullPath(fullPath, FileUtils::kMaxDataBytes);
     if (!read.ok()) {
@@ -64,6 +69,35 @@ void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
     if (texture != nullptr) textures.insert_or_assign(key, Ref<Texture2D>(texture));
 }
 
+Texture2D* TextureCache::addCompressedBeside(const std::string& fullPath) {
+    if (!fullPath.ends_with(".png")) return nullptr;
+    FileUtils& files = FileUtils::getInstance();
+    const std::string stem = fullPath.substr(0, fullPath.size() - 4);
+    for (CompressedFormat format : supportedCompressedFormats()) {
+        const std::string path = stem + std::string(compressedFileSuffix(format));
+        if (brokenFiles.count(path) != 0) continue;
+        const FileRead read = files.readFullPath(path, FileUtils::kMaxDataBytes);
+        if (read.status == FileRead::Status::Missing) continue;
+        CompressedImage image;
+        std::string problem = read.problem;
+        if (read.ok() &&
+            readKtx(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), image, &problem) &&
+            image.format == format) {
+            Texture2D* texture = Texture2D::createWithCompressed(std::move(image), fullPath, path);
+            if (texture != nullptr) {
+                texture->setReloadableFromFile(true);
+                return texture;
+            }
+        }
+        // The image itself still serves.
+        brokenFiles.insert(path);
+        androidLog(LogPriority::Warn, "engine",
+                   "texture: '" + path + "' " + (problem.empty() ? "is not " + std::string(compressedFileSuffix(format)) : problem) +
+                       "; the PNG is used");
+    }
+    return nullptr;
+}
+
 Texture2D* TextureCache::getTextureForKey(std::string_view path) const {
     if (const auto it = textures.find(std::string(path)); it != textures.end()) {
         return it->second.get();
@@ -83,7 +117,9 @@ TextureMemory TextureCache::getMemoryUsage(std::size_t largestCount) {
         memory.cpuBytes += texture.getCpuBytes();
         memory.gpuBytes += texture.getGpuBytes();
         if (largestCount == 0) return;
-        TextureMemory::Entry entry{texture.getPath(), texture.getPixelsWide(), texture.getPixelsHigh(),
+        // A compressed texture by the file whose levels the GPU holds.
+        const std::string& path = texture.isCompressed() ? texture.getCompressedFile() : texture.getPath();
+        TextureMemory::Entry entry{path, texture.getPixelsWide(), texture.getPixelsHigh(),
                                    texture.getCpuBytes() + texture.getGpuBytes()};
         auto& largest = memory.largest;
         const auto at = std::upper_bound(largest.begin(), largest.end(), entry.bytes,

@@ -1,7 +1,8 @@
 // TextureCache: one Texture2D per image path, so that every sprite of an image shares it.
 // A path that cannot be found or decoded gives null (and one log line per path); the
 // failure is remembered, so asking again costs no file access until removeAllTextures.
-// Only PNG files are read. Its textures give up their CPU pixels once uploaded and are
+// PNG files are read, or, when the build made one beside the PNG in a format the
+// device's GL samples (KtxImage), the block-compressed KTX file in its place. Its textures give up their CPU pixels once uploaded and are
 // decoded again from their files when a new GL context needs them. It also reports the
 // memory of every live texture (its own, glyph atlases, render targets).
 #pragma once
@@ -57,6 +58,10 @@ public:
     static TextureMemory getMemoryUsage(std::size_t largestCount = 5);
 
 private:
+    // The texture of the compressed file beside a PNG, in the best format the GL takes;
+    // null when there is none (a broken one is logged once and the PNG used).
+    Texture2D* addCompressedBeside(const std::string& fullPath);
+
     std::unordered_map<std::string, Ref<Texture2D>> textures;  // by resolved full path
     std::unordered_map<std::string, bool> reportedMissing;  // names as asked; always true
     std::unordered_set<std::string> brokenFiles;  // resolved paths that could not be decoded

@@ -1,5 +1,7 @@
 #include "engine/scene/LayerColor.h"
 
+#include <algorithm>
+
 #include "engine/app/Director.h"
 #include "engine/core/Factory.h"
 #include "engine/render/Renderer.h"
@@ -34,14 +36,18 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
-void LayerColor::draw(Renderer& renderer, const glm::mat4& m, uint32_t) {
+void LayerColor::draw(Renderer& renderer, const glm::mat4& m, uint32_t) { drawFrom(renderer, m, 0.0f); }
+
+void LayerColor::drawFrom(Renderer& renderer, const glm::mat4& m, float bottom) {
+    const float h = contentSize.height;
+    if (bottom > 0.0f && !(bottom < h)) return;
     QuadCommand quad;
     quad.blend = blendFunc;
     const unsigned alpha = displayedOpacity;
     const auto premultiply = [alpha](uint8_t c) { return static_cast<uint8_t>((c * alpha + 127u) / 255u); };
     const float w = contentSize.width;
-    const float h = contentSize.height;
-    const float corners[4][2] = {{0.0f, h}, {0.0f, 0.0f}, {w, h}, {w, 0.0f}};  // tl, bl, tr, br
+    const float y0 = std::max(bottom, 0.0f);
+    const float corners[4][2] = {{0.0f, h}, {0.0f, y0}, {w, h}, {w, y0}};  // tl, bl, tr, br
     for (int i = 0; i < 4; ++i) {
         Vertex& out = quad.vertices[i];
         const float x = corners[i][0];

@@ -31,6 +31,10 @@ protected:
     friend class Factory;
     LayerColor() = default;
 
+    // Queues the band of the rectangle from `bottom` up to its top edge (points of the
+    // layer's own space); nothing when the band is empty. draw() queues the whole of it.
+    void drawFrom(Renderer& renderer, const glm::mat4& transform, float bottom);
+
     BlendFunc blendFunc = BlendFunc::premultiplied();
 };
 

@@ -84,10 +84,25 @@ void RenderTexture::begin() {
     if (keepMatrix) {
         const Scene* scene = Director::getInstance().getRunningScene();
         viewProjection = scene ? scene->getDefaultCamera()->getViewProjectionMatrix() : savedViewProjection;
+        const Size win = Director::getInstance().getWinSize();
+        const Rect& area = keepMatrixArea;
+        if (area.size.width > 0.0f && area.size.height > 0.0f && win.width > 0.0f && win.height > 0.0f) {
+            // The area's edges, in normalised device units, moved out to -1 and 1.
+            const float x0 = area.origin.x / win.width * 2.0f - 1.0f;
+            const float x1 = (area.origin.x + area.size.width) / win.width * 2.0f - 1.0f;
+            const float y0 = area.origin.y / win.height * 2.0f - 1.0f;
+            const float y1 = (area.origin.y + area.size.height) / win.height * 2.0f - 1.0f;
+            glm::mat4 crop(1.0f);
+            crop[0][0] = 2.0f / (x1 - x0);
+            crop[1][1] = 2.0f / (y1 - y0);
+            crop[3][0] = -(x1 + x0) / (x1 - x0);
+            crop[3][1] = -(y1 + y0) / (y1 - y0);
+            viewProjection = crop * viewProjection;
+        }
     }
     // Starting a pass draws what is queued into the target bound before.
     renderer->beginPass(viewProjection, kAllCameras);
-    renderer->getBackend().bindTarget(target);
+    renderer->bindTarget(target);
     renderer->getTargetStack().push_back(target);
     drawing = true;
 }
@@ -107,7 +122,7 @@ void RenderTexture::end() {
     if (!targets.empty()) targets.pop_back();
     if (targetBackend != &renderer->getBackend()) return;
     renderer->flush();
-    renderer->getBackend().bindTarget(targets.empty() ? 0 : targets.back());
+    renderer->bindTarget(targets.empty() ? 0 : targets.back());
     renderer->beginPass(savedViewProjection, savedCameraFlag);
 }
 

@@ -52,6 +52,12 @@ public:
 
     void setKeepMatrix(bool keep) { keepMatrix = keep; }
     bool isKeepMatrix() const { return keepMatrix; }
+    // With keep-matrix: the part of the window (points, from the bottom-left) that the
+    // target holds, stretched over all of it, so that a target no larger than what is
+    // drawn into it can stand in for a window-sized one. Empty (the default): the whole
+    // window.
+    void setKeepMatrixArea(const Rect& windowPoints) { keepMatrixArea = windowPoints; }
+    const Rect& getKeepMatrixArea() const { return keepMatrixArea; }
 
     // The texture drawn into; its first row is the bottom of the picture.
     Texture2D* getTexture() const { return texture.get(); }
@@ -74,6 +80,7 @@ private:
     Ref<Sprite> sprite;
     bool depthStencil = false;
     bool keepMatrix = false;
+    Rect keepMatrixArea;
     bool drawing = false;  // between a successful begin() and its end()
     RenderBackend* targetBackend = nullptr;
     uint64_t target = 0;

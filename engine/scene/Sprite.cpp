@@ -255,7 +255,48 @@ void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         drawnColour = colour.packed;
     }
     drawnValid = true;
-    renderer.addQuad(quad);
+    if (!drawsBands()) {
+        renderer.addQuad(quad);
+        return;
+    }
+    // Only where the image shows: each band is the same quad cut down, its corners
+    // interpolated from the whole quad's, so every pixel samples as before.
+    const std::vector<CoverageBand>& bands = spriteFrame->getCoverage();
+    drawnBands.resize(bands.size(), quad);
+    const auto at = [&quad](float fx, float fy) {
+        const auto mix = [](const Vertex& a, const Vertex& b, float t) {
+            Vertex v = a;
+            v.x = a.x + (b.x - a.x) * t;
+            v.y = a.y + (b.y - a.y) * t;
+            v.z = a.z + (b.z - a.z) * t;
+            v.u = a.u + (b.u - a.u) * t;
+            v.v = a.v + (b.v - a.v) * t;
+            return v;
+        };
+        return mix(mix(quad.vertices[0], quad.vertices[2], fx), mix(quad.vertices[1], quad.vertices[3], fx), fy);
+    };
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const CoverageBand& band = bands[i];
+        if (!(band.right > band.left) || !(band.bottom > band.top)) continue;
+        QuadCommand& part = drawnBands[i];
+        part.texture = quad.texture;
+        part.blend = quad.blend;
+        part.clampS = quad.clampS;
+        part.clampT = quad.clampT;
+        part.vertices[0] = at(band.left, band.top);
+        part.vertices[1] = at(band.left, band.bottom);
+        part.vertices[2] = at(band.right, band.top);
+        part.vertices[3] = at(band.right, band.bottom);
+        renderer.addQuad(part);
+    }
+}
+
+bool Sprite::drawsBands() const {
+    // The frame shown whole, upright, with the standard program and no mipmaps (whose
+    // smaller levels reach further than a texel).
+    return spriteFrame && !spriteFrame->getCoverage().empty() && spriteFrame->getTexture() == texture.get() &&
+           !rectRotated && !flippedX && !flippedY && !programState && program == 0 && uniforms.empty() &&
+           texture->getSampler().mipmaps == MipmapFilter::None && rect == spriteFrame->getRect();
 }
 
 Sprite::VertexColour Sprite::vertexColour() const {

@@ -132,6 +132,10 @@ private:
     // The quad as last drawn: world-space corners and colour, and the transform that put
     // them there.
     QuadCommand drawn;
+    // The bands of `drawn` where the frame shows, when the frame knows them (reused).
+    std::vector<QuadCommand> drawnBands;
+    // Whether the frame's coverage bands can stand in for the whole quad.
+    bool drawsBands() const;
     glm::mat4 drawnTransform{1.0f};
     bool drawnValid = false;
     uint32_t drawnColour = 0;  // premultiplied r, g, b, a packed; valid with drawnValid

@@ -107,6 +107,7 @@ void GameBg::build(const engine::ValueMap& layout) {
             if (plane != nullptr) {
                 plane->setTag(++lastPlaneTag);
                 addChild(plane);
+                if (!planes.empty()) planes.back()->setNearerPlane(plane);
                 planes.emplace_back(plane);
             }
             addDecorationPlane();

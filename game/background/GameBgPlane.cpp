@@ -104,3 +104,22 @@ int GameBgPlane::update(float dt, engine::Vec2 offset) {
     if (rightEdge <= screenSize.width) return addMainElementAtPos(rightEdge) ? 1 : 0;
     return 0;
 }
+
+float GameBgPlane::getHiddenGroundHeight() const {
+    float hidden = 0.0f;
+    for (const GameBgPlane* p = nearerPlane; p != nullptr; p = p->nearerPlane) {
+        // Opaque, drawn by the same cameras, over the same width from the same bottom edge.
+        const bool covers = p->isVisible() && p->getDisplayedOpacity() == 255 &&
+                            (p->getBlendFunc() == engine::BlendFunc::premultiplied() ||
+                             p->getBlendFunc() == engine::BlendFunc::disabled()) &&
+                            p->getCameraMask() == getCameraMask() && p->getParent() == getParent() &&
+                            p->getNodeToParentTransform() == getNodeToParentTransform() &&
+                            p->getContentSize().width >= getContentSize().width;
+        if (covers) hidden = std::max(hidden, p->getContentSize().height);
+    }
+    return hidden;
+}
+
+void GameBgPlane::draw(engine::Renderer& renderer, const glm::mat4& worldTransform, uint32_t) {
+    drawFrom(renderer, worldTransform, getHiddenGroundHeight());
+}

@@ -4,6 +4,8 @@
 // the world's velocity, drops those that have left the screen and adds at most one new
 // element, picked at random, where the row ends while that end is on screen. The plane's
 // colour tints its elements. It does not schedule itself: the background drives it.
+// Its ground is drawn only above the grounds of the nearer planes that cover it (opaque,
+// placed alike), since those hide whatever is drawn under them.
 #pragma once
 
 #include <string>
@@ -43,6 +45,13 @@ public:
     int update(float dt, engine::Vec2 offset);
     using engine::LayerColor::update;  // the scheduler's update, unused: GameBg drives planes
 
+    // The plane drawn next in front of this one (not owned; null for the front plane).
+    void setNearerPlane(GameBgPlane* plane) { nearerPlane = plane; }
+    // Height of this plane's ground, from its bottom, that nearer planes hide now.
+    float getHiddenGroundHeight() const;
+
+    void draw(engine::Renderer& renderer, const glm::mat4& worldTransform, uint32_t flags) override;
+
     const Parameters& getParameters() const { return parameters; }
     const engine::Size& getScreenSize() const { return screenSize; }
     // As wide as the new window; its row is refilled up to the new width.
@@ -58,4 +67,5 @@ private:
     engine::Size screenSize;  // window size in points at setup; its width ends the row
     Parameters parameters;
     std::vector<engine::Node*> leaving;  // elements that left this update, reused
+    GameBgPlane* nearerPlane = nullptr;
 };

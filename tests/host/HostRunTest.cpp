@@ -152,6 +152,23 @@ TEST_F(HostRun, AScriptResizeGivesTheFrameAndTheLayoutTheNewSize) {
     }
 }
 
+// The overdraw view counts the layers of every frame: a few per pixel on the start page
+// as it zooms in (its background, buttons and character), never none.
+TEST_F(HostRun, TheOverdrawViewReportsTheMeanLayersPerPixel) {
+    ASSERT_EQ(run("--headless --size 192x108 --start start --frames 3 --overdraw --stats"), 0) << stderrText;
+    if (stderrText.find("null backend") != std::string::npos) {
+        const char* allowed = std::getenv("PEBBLE_TESTS_ALLOW_NO_GL");
+        EXPECT_TRUE(allowed && std::string(allowed) == "1") << "no headless OpenGL ES 3: " << stderrText;
+        return;
+    }
+    const std::size_t at = stdoutText.find("stats: overdraw_layers_per_pixel mean ");
+    ASSERT_NE(at, std::string::npos) << stdoutText;
+    const double mean = std::stod(stdoutText.substr(at + std::string("stats: overdraw_layers_per_pixel mean ").size()));
+    EXPECT_GT(mean, 0.5);
+    EXPECT_LT(mean, 4.0);
+    EXPECT_NE(stdoutText.find("frames 3"), std::string::npos) << stdoutText;
+}
+
 // Level 3's coins are on the track by frame 1500 of a played run.
 TEST_F(HostRun, TreeDumpsShowTheObjectsOnTheTrackWithTheirState) {
     ASSERT_EQ(run("--headless --size 160x90 --start game --autoplay --debug-collisions --frames 1500 "

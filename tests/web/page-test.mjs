@@ -84,7 +84,8 @@ test("from the splash, PLAY DEMO starts a run that a swipe steers", async () => 
         if (n.type === "Game") game = n;
         if (n.type === "GameBlock" && n.active) block = n;
         s.push(...(n.children || [])); }
-      return game && game.gameState === 1 && block && block.row === 0 ? block : null; })()`,
+      // The layer takes touches once its zoom-in has ended (no action running on it).
+      return game && game.gameState === 1 && !game.actions && block && block.row === 0 ? block : null; })()`,
     "the run PLAY DEMO starts", 30000);
   await page.drag(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2 - 150);
   const moved = await blockRisen(page, block.sequenceNumber);

@@ -189,6 +189,7 @@ std::unique_ptr<Gles3Backend> WebSession::makeBackend() {
         androidLog(LogPriority::Error, kTag, "the WebGL 2 context is not usable: " + reason);
         return nullptr;
     }
+    gl->setOverdrawView(options.overdraw);
     surface = raw;
     return gl;
 }

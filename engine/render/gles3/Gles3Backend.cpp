@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/BackendResources.h"
+#include "engine/render/KtxImage.h"
 #include "engine/render/gles3/SpriteShaders.h"
 
 namespace engine {
@@ -192,10 +193,10 @@ bool Gles3Backend::initialise(std::string* error) {
     swizzlesTextures = std::strstr(version, "WebGL") == nullptr;
 
     std::string message;
-    defaultProgram = buildProgram(kSpriteVertexShader, kSpriteFragmentShader, &message);
-    if (defaultProgram == 0) return fail("the standard sprite program failed: " + message);
+    if (!buildStandardPrograms(&message)) return fail(message);
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    findCompressedFormats();
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lineWidthRange);
     // Images larger than this GPU can hold are refused when decoded, before their pixels.
     Image::setMaxSide(maxTextureSize);
@@ -246,6 +247,59 @@ bool Gles3Backend::initialise(std::string* error) {
     if (glGetError() != GL_NO_ERROR) return fail("GL error while setting up the backend");
     bindTarget(0);
     return true;
+}
+
+void Gles3Backend::findCompressedFormats() {
+    // ASTC by extension (GLES, and WebGL's WEBGL_compressed_texture_astc); ETC2 is part of
+    // GLES 3.0 but an extension in WebGL 2.
+    bool astc = false;
+    bool etc = swizzlesTextures;  // not WebGL
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (name == nullptr) continue;
+        const std::string_view extension(name);
+        if (extension.find("texture_compression_astc_ldr") != std::string_view::npos ||
+            extension.find("compressed_texture_astc") != std::string_view::npos) {
+            astc = true;
+        }
+        if (extension.find("compressed_texture_etc") != std::string_view::npos) etc = true;
+    }
+    compressedFormats.clear();
+    if (astc) compressedFormats.push_back(CompressedFormat::Astc4x4);
+    if (etc) compressedFormats.push_back(CompressedFormat::Etc2Rgba8);
+    setSupportedCompressedFormats(compressedFormats);
+}
+
+bool Gles3Backend::buildStandardPrograms(std::string* error) {
+    for (uint32_t* program : {&defaultProgram, &colourProgram}) {
+        if (*program == 0) continue;
+        if (boundProgram == *program) boundProgram = 0;
+        glDeleteProgram(*program);
+        programs.erase(*program);
+        *program = 0;
+    }
+    std::string message;
+    defaultProgram = buildProgram(kSpriteVertexShader, kSpriteFragmentShader, &message);
+    if (defaultProgram == 0) {
+        if (error) *error = "the standard sprite program failed: " + message;
+        return false;
+    }
+    colourProgram = buildProgram(kSpriteVertexShader, kColourFragmentShader, &message);
+    if (colourProgram == 0) {
+        if (error) *error = "the colour program failed: " + message;
+        return false;
+    }
+    return true;
+}
+
+void Gles3Backend::setOverdrawView(bool on) {
+    if (on == overdrawView) return;
+    overdrawView = on;
+    stateKnown = false;
+    std::string message;
+    if (!buildStandardPrograms(&message)) androidLog(LogPriority::Error, kLogTag, message);
 }
 
 Gles3Backend::~Gles3Backend() {
@@ -362,6 +416,7 @@ void Gles3Backend::clear(Color4F color, bool clearColor, bool clearDepthStencil)
     GLbitfield mask = 0;
     if (clearColor) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (overdrawView) color = Color4F{0.0f, 0.0f, 0.0f, 1.0f};
         glClearColor(color.r, color.g, color.b, color.a);
         mask |= GL_COLOR_BUFFER_BIT;
     }
@@ -401,6 +456,12 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
     // A texture that gave up its CPU copy (uploaded in an earlier context) decodes its
     // file again.
     if (!texture->reloadImage()) return 0;
+    if (texture->isCompressed()) {
+        if (const uint32_t name = uploadCompressed(*texture)) return name;
+        // Refused (a GL that names the format but takes no such texture): its image file
+        // instead, and no more of this format from now on.
+        if (texture->didUploadFailIn(serial) || !texture->fallBackToImage()) return 0;
+    }
     const Image& image = texture->getImage();
     if (image.empty() || image.pixels.size() < image.byteSize()) {
         return 0;
@@ -443,6 +504,61 @@ uint32_t Gles3Backend::textureFor(Texture2D* texture) {
     texture->clearChangedRows();
     // The file (or the image source) gives the pixels again when a new context needs them.
     if (texture->canReloadImage()) texture->dropImage();
+    return name;
+}
+
+uint32_t Gles3Backend::uploadCompressed(Texture2D& texture) {
+    const CompressedImage& image = texture.getCompressedImage();
+    const bool supported = std::find(compressedFormats.begin(), compressedFormats.end(), image.format) != compressedFormats.end();
+    if (image.empty() || !supported) return 0;  // the image file may serve
+    if (image.width > maxTextureSize || image.height > maxTextureSize) {
+        if (reportedOversize.insert(texture.getCompressedFile()).second) {
+            androidLog(LogPriority::Error, kLogTag,
+                       formatString("texture %s is %dx%d, larger than the GPU's %d", texture.getCompressedFile(), image.width,
+                                    image.height, maxTextureSize));
+        }
+        texture.markUploadFailed(serial);
+        return 0;
+    }
+    clearErrors();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTexture = name;
+    // The chain as the file has it: a sampler that asks for mipmaps uses what is there.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(image.levels.size()) - 1);
+    int width = image.width;
+    int height = image.height;
+    for (std::size_t level = 0; level < image.levels.size(); ++level) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), GLenum(image.format), width, height, 0,
+                               GLsizei(image.levels[level].size()), image.levels[level].data());
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+    const GLenum failed = glGetError();
+    if (failed != GL_NO_ERROR) {
+        if (failed == GL_OUT_OF_MEMORY) {
+            outOfMemory(reportedTextureMemory, "textures");
+            glDeleteTextures(1, &name);
+            boundTexture = 0;
+            texture.markUploadFailed(serial);
+            return 0;
+        }
+        androidLog(LogPriority::Error, kLogTag,
+                   formatString("texture %s was refused by the GL (0x%x); compressed textures of its format are "
+                                "not used from now on",
+                                texture.getCompressedFile(), unsigned(failed)));
+        std::erase(compressedFormats, image.format);
+        setSupportedCompressedFormats(compressedFormats);
+        glDeleteTextures(1, &name);
+        boundTexture = 0;
+        return 0;
+    }
+    texture.setBackendHandle(makeHandle(name));
+    texture.setGpuBytes(image.byteSize());
+    // No chain is made from compressed levels: what the file holds is all there is.
+    texture.setHasMipmaps(true);
+    if (texture.canReloadImage()) texture.dropImage();
     return name;
 }
 
@@ -518,7 +634,8 @@ uint32_t Gles3Backend::buildProgram(std::string_view vertexSource, std::string_v
         if (error) *error = "vertex shader: " + message;
         return 0;
     }
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource, message);
+    GLuint fragment =
+        compileShader(GL_FRAGMENT_SHADER, overdrawView ? kOverdrawFragmentShader : fragmentSource, message);
     if (fragment == 0) {
         glDeleteShader(vertex);
         if (error) *error = "fragment shader: " + message;
@@ -578,7 +695,7 @@ uint64_t Gles3Backend::createProgram(std::string_view vertexSource,
 
 void Gles3Backend::releaseProgram(uint64_t program) {
     const GLuint name = glNameOf(program);
-    if (name == 0 || name == defaultProgram) return;
+    if (name == 0 || name == defaultProgram || name == colourProgram) return;
     for (auto it = sharedPrograms.begin(); it != sharedPrograms.end(); ++it) {
         if (it->second.name != name) continue;
         if (--it->second.references > 0) return;
@@ -679,6 +796,7 @@ void Gles3Backend::releaseTarget(uint64_t target) {
 }
 
 void Gles3Backend::applyBlend(BlendFunc blend) {
+    if (overdrawView) blend = BlendFunc::additive();
     if (stateKnown && blend == boundBlend) return;
     glBlendFunc(glBlendFactor(blend.src), glBlendFactor(blend.dst));
     boundBlend = blend;
@@ -807,9 +925,13 @@ void Gles3Backend::draw(const DrawBatch& batch) {
         return;
     }
 
+    // Plain colour with the standard program samples nothing.
+    const bool plainColour = !batch.texture && glNameOf(batch.program) == 0;
     GLuint texture = whiteTexture;
     GLuint sampler = 0;
-    if (batch.texture) {
+    if (plainColour) {
+        // The bound texture and sampler stay as they are.
+    } else if (batch.texture) {
         texture = textureFor(batch.texture);
         if (texture == 0) return;  // nothing to sample: skip quietly
         SamplerSettings settings = batch.texture->getSampler();
@@ -833,12 +955,12 @@ void Gles3Backend::draw(const DrawBatch& batch) {
         glBindVertexArray(vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     }
-    useProgram(programFor(batch.program), batch);
-    if (!stateKnown || boundTexture != texture) {
+    useProgram(plainColour ? *programs.at(colourProgram) : programFor(batch.program), batch);
+    if (!plainColour && (!stateKnown || boundTexture != texture)) {
         glBindTexture(GL_TEXTURE_2D, texture);
         boundTexture = texture;
     }
-    if (!stateKnown || boundSampler != sampler) {
+    if (!plainColour && (!stateKnown || boundSampler != sampler)) {
         glBindSampler(0, sampler);
         boundSampler = sampler;
     }

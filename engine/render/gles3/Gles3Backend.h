@@ -2,7 +2,8 @@
 // through one vertex and one index buffer (quads use a static index buffer), draws them
 // with the standard sprite program or a program built from the game's sources (one GL
 // program per pair of sources, however many ask for it), uploads textures on first use
-// (single-channel ones as R8 read as premultiplied white; changed rows alone later),
+// (single-channel ones as R8 read as premultiplied white; changed rows alone later;
+// block-compressed ones, ASTC or ETC2, level by level, when the GL samples them),
 // makes mipmaps for textures whose sampler asks for them, applies each texture's sampler
 // settings per draw, and renders into framebuffer objects for render targets. Drawing
 // into the frame goes to the frame viewport (fractional edges kept exact by the
@@ -10,6 +11,9 @@
 // leaves that texture or batch undrawn and is logged once. It does not own a window: the
 // frame (target 0) belongs to a GlSurface, which the backend asks for the frame's
 // framebuffer and size. It does not sort, batch or count draws; the Renderer does.
+// Plain-colour batches of the standard program draw through a colour program that
+// samples nothing. The overdraw view (setOverdrawView) draws every fragment of every
+// program as one additive step, so the frame shows how many layers each pixel cost.
 //
 // Handles given out (textures, programs, targets) carry the backend's own serial number
 // in their high 32 bits, so a handle left over from an earlier backend (a texture cached
@@ -34,6 +38,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/render/KtxImage.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/gles3/GlSurface.h"
 
@@ -100,8 +105,17 @@ public:
     // the moment to read a window's frame, whose buffer is undefined after the swap.
     void setBeforePresent(std::function<void()> hook) { beforePresent = std::move(hook); }
 
-    // GL programs alive (the standard one included).
+    // GL programs alive (the standard ones included).
     std::size_t getProgramCount() const { return programs.size(); }
+
+    // The overdraw view: from now on every program is built with a fragment stage that
+    // adds kOverdrawColourStep/255 to red and green and 1/255 to blue (additively
+    // blended, whatever the draw asks), and colour clears clear to opaque black, so a
+    // pixel's blue × 255 is the number of fragments drawn on it. Call it before the
+    // first draw: the standard programs are rebuilt, programs made earlier keep their
+    // stage.
+    void setOverdrawView(bool on);
+    bool isOverdrawView() const { return overdrawView; }
 
 private:
     struct ProgramInfo;
@@ -137,6 +151,10 @@ private:
     uint32_t samplerFor(const SamplerSettings& settings);
     // Uploads the rows of `texture` changed since its last upload (bound first).
     void uploadChangedRows(Texture2D& texture, uint32_t name);
+    // Uploads a compressed texture's levels; 0 when this GL cannot take them.
+    uint32_t uploadCompressed(Texture2D& texture);
+    // Which compressed formats the GL samples (told to the texture cache).
+    void findCompressedFormats();
     void buildMipmaps(Texture2D& texture, uint32_t name);
     void applyBlend(BlendFunc blend);
     void applyDepthTest(bool enabled);
@@ -153,6 +171,10 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<ProgramInfo>> programs;  // by GL name
     std::unordered_multimap<uint64_t, SharedProgram> sharedPrograms;      // by hash of the sources
     uint32_t defaultProgram = 0;
+    uint32_t colourProgram = 0;  // plain colour with the standard program
+    bool overdrawView = false;
+    // Builds the standard sprite and colour programs (again).
+    bool buildStandardPrograms(std::string* error);
     std::unordered_map<uint32_t, TargetInfo> targets;  // by framebuffer name
     uint32_t whiteTexture = 0;
     // By filter, wrap and mipmap combination, made on demand.
@@ -167,6 +189,7 @@ private:
     std::size_t vertexUsed = 0;      // bytes written since the buffer was last orphaned
     std::size_t indexUsed = 0;
     int maxTextureSize = 0;
+    std::vector<CompressedFormat> compressedFormats;  // best first
     // WebGL 2 has no texture swizzle: coverage (R8) images are widened to RGBA there.
     bool swizzlesTextures = true;
     std::unordered_set<std::string> reportedOversize;  // texture paths already logged

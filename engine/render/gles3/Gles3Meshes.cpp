@@ -233,7 +233,10 @@ void Gles3Backend::drawMesh(const MeshDraw& draw) {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
-    if (state.blend) {
+    if (overdrawView) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+    } else if (state.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(glBlendFactor(state.blendFunc.src), glBlendFactor(state.blendFunc.dst));
     } else {

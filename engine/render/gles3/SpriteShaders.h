@@ -9,6 +9,8 @@
 // Uniforms set by the backend:
 //   u_mvpMatrix   mat4       the pass's view-projection (positions are already in world space)
 //   u_texture     sampler2D  texture unit 0; a 1x1 white texture for untextured draws
+//                            of a custom program (plain colour with the standard
+//                            program takes the colour program, which samples nothing)
 // Fragment inputs: v_color (vec4), v_texCoord (vec2). Output: premultiplied colour.
 #pragma once
 
@@ -38,6 +40,29 @@ in vec2 v_texCoord;
 out vec4 fragColor;
 void main() {
     fragColor = texture(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// Plain colour (rectangles, lines): the vertex colour alone, no texture fetch, so a
+// full-screen colour layer costs the least a fragment can.
+inline constexpr std::string_view kColourFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color;
+}
+)";
+
+// The overdraw view's fragment stage, which replaces every program's own: each fragment
+// adds kOverdrawColourStep/255 to red and green (layers show as brightness) and exactly
+// 1/255 to blue, which counts the layers; alpha stays as cleared (opaque).
+inline constexpr int kOverdrawColourStep = 24;
+inline constexpr std::string_view kOverdrawFragmentShader = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(24.0 / 255.0, 24.0 / 255.0, 1.0 / 255.0, 0.0);
 }
 )";
 

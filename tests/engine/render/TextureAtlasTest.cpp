@@ -2,6 +2,8 @@
 // missing images left out with one log line, sharing, dropping and packing again.
 #include <gtest/gtest.h>
 
+#include "engine/core/Plist.h"
+
 #include <string>
 #include <vector>
 
@@ -162,6 +164,41 @@ TEST_F(TextureAtlasFiles, ADroppedCopyIsPackedAgainFromTheFiles) {
     texture->dropImage();
     writePng("a.png", 5, 5);
     EXPECT_FALSE(texture->reloadImage());
+}
+
+// The build packs an atlas ahead: the game takes it for the same images and wraps (its
+// texture through the cache, so compressed where the GL can), with the cells where
+// packing puts them, and packs the images itself for any other set.
+TEST_F(TextureAtlasFiles, APrebuiltAtlasStandsInForTheSameImagesAndWraps) {
+    writePattern("tiles/a.png", 0);
+    writePattern("tiles/b.png", 1);
+    const std::vector<TextureAtlas::Entry> entries = {{"tiles/a.png"}, {"tiles/b.png", TextureWrap::Repeat, TextureWrap::Repeat}};
+    Ref<TextureAtlas> packed(TextureAtlas::create("tiles", entries));
+    ASSERT_TRUE(packed);
+    const std::vector<uint8_t> png = Image::encodePng(packed->getTexture()->getPixelsWide(),
+                                                      packed->getTexture()->getPixelsHigh(),
+                                                      packed->getTexture()->getImage().pixels.data());
+    writeFile("tiles.atlas.png", std::string(png.begin(), png.end()));  // opaque: straight is premultiplied
+    writeFile(TextureAtlas::prebuiltFileName("tiles"), plist::write(Value(packed->describe("tiles.atlas.png"))));
+
+    TextureAtlas* shared = TextureAtlas::getShared("tiles", entries);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->getTexture()->getPath().ends_with("tiles.atlas.png"));
+    EXPECT_EQ(shared->getTexture()->getImage().pixels, packed->getTexture()->getImage().pixels);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(shared->getCells()[i].frame->getRectInPixels(), packed->getCells()[i].frame->getRectInPixels());
+        EXPECT_EQ(shared->getCells()[i].wrapS, entries[i].wrapS);
+    }
+    EXPECT_EQ(shared->getTexture()->getSampler(), SamplerSettings::trilinear());
+
+    // Other wraps: packed here.
+    TextureAtlas* other = TextureAtlas::getShared("tiles", {{"tiles/a.png"}, {"tiles/b.png"}});
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getTexture()->getPath(), "tiles");
+    // Unused, it goes with the cache's textures.
+    AutoreleasePool::getInstance().drain();
+    TextureCache::getInstance().removeUnusedTextures();
+    EXPECT_EQ(TextureAtlas::sharedCount(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/render/KtxImage.h"
 #include "engine/render/TextureCache.h"
 #include "TextureTestSupport.h"
 
@@ -58,6 +59,54 @@ TEST_F(TextureCacheTest, MissingOrRefusedNamesGiveNullAndAreLoggedOnce) {
     }
     EXPECT_EQ(TextureCache::getInstance().size(), 0u);
     EXPECT_NE(TextureCache::getInstance().addImage("inside.png"), nullptr);
+}
+
+// The build writes "name.astc.ktx" beside "name.png"; the cache takes it only while the
+// GL samples ASTC, and a broken one costs a log line and leaves the PNG.
+TEST_F(TextureCacheTest, ACompressedFileBesideThePngIsTakenWhenTheGlSamplesIt) {
+    writePng("a.png", 8, 4, {255, 0, 0, 255});
+    writePng("b.png", 8, 4, {255, 0, 0, 255});
+    CompressedImage image;
+    image.width = 8;
+    image.height = 4;
+    image.levels = {std::vector<uint8_t>(compressedLevelBytes(8, 4), 7), std::vector<uint8_t>(16, 7),
+                    std::vector<uint8_t>(16, 7), std::vector<uint8_t>(16, 7)};
+    const std::vector<uint8_t> ktx = writeKtx(image);
+    writeFile("a.astc.ktx", std::string(ktx.begin(), ktx.end()));
+    writeFile("b.astc.ktx", "not a KTX file");
+    TextureCache& cache = TextureCache::getInstance();
+
+    setSupportedCompressedFormats({});
+    Texture2D* plain = cache.addImage("a.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->isCompressed());
+    cache.removeAllTextures();
+
+    setSupportedCompressedFormats({CompressedFormat::Astc4x4, CompressedFormat::Etc2Rgba8});
+    Texture2D* compressed = cache.addImage("a.png");
+    ASSERT_NE(compressed, nullptr);
+    EXPECT_TRUE(compressed->isCompressed());
+    EXPECT_TRUE(compressed->getPath().ends_with("a.png"));  // named by the image it stands for
+    EXPECT_TRUE(compressed->getCompressedFile().ends_with("a.astc.ktx"));
+    EXPECT_EQ(compressed->getPixelsWide(), 8);
+    EXPECT_EQ(compressed->getCompressedImage().levels.size(), 4u);
+    EXPECT_TRUE(compressed->isReloadableFromFile());
+    // A GL that refuses it gets the PNG's pixels in the same texture.
+    ASSERT_TRUE(compressed->fallBackToImage());
+    EXPECT_FALSE(compressed->isCompressed());
+    EXPECT_TRUE(compressed->getPath().ends_with("a.png"));
+    EXPECT_EQ(compressed->getImage().width, 8);
+    EXPECT_FALSE(compressed->fallBackToImage());
+
+    {
+        LogCapture log;
+        Texture2D* fallback = cache.addImage("b.png");
+        ASSERT_NE(fallback, nullptr);
+        EXPECT_FALSE(fallback->isCompressed());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("b.astc.ktx' not a KTX 1.1 file; the PNG is used")) << log.lines()[0].message;
+    }
+    setSupportedCompressedFormats({});
 }
 
 TEST_F(TextureCacheTest, BrokenFileGivesNullAndIsLoggedOnce) {

@@ -406,3 +406,28 @@ TEST_F(GameBgTest, DecorationIsPlacedByWindowFractionsAndOffsets) {
 }
 
 }  // namespace
+
+// A ground that nearer opaque grounds hide is drawn only above them; while they are not
+// opaque (the scenery fading with the game layer) it is drawn whole.
+namespace {
+
+TEST_F(GameBgTest, AGroundIsDrawnOnlyAboveTheNearerGroundsThatHideIt) {
+    GameBg* background = build("<key>bgPlanes</key><array>" + plane(0.1f, 500) + plane(0.2f, 300) +
+                               plane(0.4f, 400) + "</array>");
+    ASSERT_EQ(background->getPlanes().size(), 3u);
+    const GameBgPlane* back = background->getPlanes()[0].get();
+    const GameBgPlane* middle = background->getPlanes()[1].get();
+    const GameBgPlane* front = background->getPlanes()[2].get();
+    // The front ground (up to 405) hides more of the others than the middle one (305).
+    EXPECT_EQ(back->getHiddenGroundHeight(), 405.0f);
+    EXPECT_EQ(middle->getHiddenGroundHeight(), 405.0f);
+    EXPECT_EQ(front->getHiddenGroundHeight(), 0.0f);
+
+    background->setOpacity(200);
+    EXPECT_EQ(back->getHiddenGroundHeight(), 0.0f);
+    background->setOpacity(255);
+    background->getPlanes()[2]->setVisible(false);
+    EXPECT_EQ(back->getHiddenGroundHeight(), 305.0f);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// The outline sprite: its window-sized target, the shader, and what drawWith puts into
-// the target.
+// The outline sprite: its target sized to the model's rectangle on screen, the shader,
+// and what drawWith puts into the target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,24 +36,73 @@ protected:
     ClearRecordingBackend* backend = nullptr;
 };
 
-TEST_F(Outline3DTest, TargetCoversTheWindowInWholePoints) {
-    setDesignWindow(960.6f, 640.4f);
+TEST_F(Outline3DTest, TheTargetHoldsTheModelsRectangleAndItsRim) {
+    const engine::Size win = engine::Director::getInstance().getWinSize();
     Outline3D* outline = Outline3D::createOutline3D();
     ASSERT_NE(outline, nullptr);
-    engine::RenderTexture* target = outline->getRenderTexture();
-    ASSERT_NE(target, nullptr);
-    EXPECT_EQ(target->getContentSize(), engine::Size(960, 640));
-    EXPECT_TRUE(target->hasDepthStencil());
-    EXPECT_TRUE(target->isKeepMatrix());
-    EXPECT_NEAR(outline->getPositionX(), 480.3f, 1e-3f);
-    EXPECT_NEAR(outline->getPositionY(), 320.2f, 1e-3f);
-    // It shows the whole target, upside up.
-    EXPECT_EQ(outline->getTexture(), target->getTexture());
-    EXPECT_EQ(outline->getTextureRect(), engine::Rect(0, 0, 960, 640));
+    EXPECT_EQ(outline->getRenderTexture(), nullptr);  // nothing drawn yet
     EXPECT_EQ(outline->getScaleY(), -1.0f);
     ASSERT_NE(outline->getProgramState(), nullptr);
     EXPECT_EQ(outline->getProgramState()->getProgram()->getFragmentSource(), "#version 300 es\n// outline\n");
     EXPECT_NE(outline->getProgramState()->getUniform("u_screenSize"), nullptr);
+
+    engine::Ref<engine::LayerColor> model(engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 100, 100));
+    model->setPosition(200, 100);
+    outline->drawWith(model.get());
+    engine::RenderTexture* target = outline->getRenderTexture();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->hasDepthStencil());
+    EXPECT_TRUE(target->isKeepMatrix());
+    const engine::Size size = target->getContentSize();
+    EXPECT_EQ(int(size.width) % Outline3D::kTargetStep, 0);
+    EXPECT_EQ(int(size.height) % Outline3D::kTargetStep, 0);
+    EXPECT_LT(size.width * size.height, win.width * win.height / 4.0f);
+    // The model and a rim of a few points around it lie inside the target's area.
+    const engine::Rect area = target->getKeepMatrixArea();
+    EXPECT_EQ(area.size, size);
+    EXPECT_LE(area.origin.x, 200.0f - 5.0f);
+    EXPECT_LE(area.origin.y, 100.0f - 5.0f);
+    EXPECT_GE(area.origin.x + area.size.width, 300.0f + 5.0f);
+    EXPECT_GE(area.origin.y + area.size.height, 200.0f + 5.0f);
+    // The sprite shows the whole target over that area.
+    EXPECT_EQ(outline->getTexture(), target->getTexture());
+    EXPECT_EQ(outline->getTextureRect(), engine::Rect(0, 0, size.width, size.height));
+    EXPECT_NEAR(outline->getPositionX(), area.origin.x + size.width / 2, 1e-3f);
+    EXPECT_NEAR(outline->getPositionY(), area.origin.y + size.height / 2, 1e-3f);
+    EXPECT_NE(outline->getProgramState()->getUniform("u_pictureSize"), nullptr);
+}
+
+TEST_F(Outline3DTest, TheTargetIsMadeAgainOnlyWhenTheModelOutgrowsItOrShrinksFarBelowIt) {
+    Outline3D* outline = Outline3D::createOutline3D();
+    ASSERT_NE(outline, nullptr);
+    engine::Ref<engine::LayerColor> model(engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 100, 100));
+    model->setPosition(200, 100);
+    outline->drawWith(model.get());
+    engine::Ref<engine::RenderTexture> first(outline->getRenderTexture());
+    ASSERT_TRUE(first);
+    model->setPosition(203, 98);  // a small move keeps the target
+    outline->drawWith(model.get());
+    EXPECT_EQ(outline->getRenderTexture(), first.get());
+    model->setContentSize(engine::Size(300, 300));  // outgrown
+    outline->drawWith(model.get());
+    ASSERT_NE(outline->getRenderTexture(), first.get());
+    const engine::Size grown = outline->getRenderTexture()->getContentSize();
+    EXPECT_GE(grown.width, 300.0f);
+    model->setContentSize(engine::Size(10, 10));  // far smaller: a small target again
+    outline->drawWith(model.get());
+    EXPECT_LT(outline->getRenderTexture()->getContentSize().width, grown.width);
+}
+
+TEST_F(Outline3DTest, AModelOffScreenHidesTheOutline) {
+    Outline3D* outline = Outline3D::createOutline3D();
+    ASSERT_NE(outline, nullptr);
+    engine::Ref<engine::LayerColor> model(engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 100, 100));
+    model->setPosition(-5000, 100);
+    outline->drawWith(model.get());
+    EXPECT_FALSE(outline->isVisible());
+    model->setPosition(100, 100);
+    outline->drawWith(model.get());
+    EXPECT_TRUE(outline->isVisible());
 }
 
 TEST_F(Outline3DTest, EachDrawReplacesTheTargetsContent) {
@@ -92,7 +141,10 @@ TEST_F(Outline3DTest, TheTargetIsReleasedOnceWithTheSprite) {
     {
         engine::Ref<Outline3D> outline(Outline3D::createOutline3D());
         ASSERT_TRUE(outline);
+        engine::Ref<engine::LayerColor> model(engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 10, 10));
+        outline->drawWith(model.get());
         target.reset(outline->getRenderTexture());
+        ASSERT_TRUE(target);
         engine::AutoreleasePool::getInstance().drain();
         EXPECT_EQ(target->getReferenceCount(), 2u);
     }
