@@ -42,15 +42,15 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
 
 Texture2D* Texture2D::createWithCompressed(CompressedImage image, std::string path, std::string compressedFile) {
     if (image.empty() || image.width <= 0 || image.height <= 0) return nullptr;
-    auto* texture = new Texture2D();
-    texture->width = image.width;
-    texture->height = image.height;
-    texture->compressed = true;
-    texture->path = std::move(path);
-    texture->compressedFile = std::move(compressedFile);
-    texture->compressedImage = std::move(image);
-    texture->autorelease();
-    return texture;
+    return Factory::make<Texture2D>([&](Texture2D& texture) {
+        texture.width = image.width;
+        texture.height = image.height;
+        texture.compressed = true;
+        texture.path = std::move(path);
+        texture.compressedFile = std::move(compressedFile);
+        texture.compressedImage = std::move(image);
+        return true;
+    });
 }
 
 bool Texture2D::fallBackToImage() {

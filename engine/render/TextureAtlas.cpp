@@ -201,16 +201,16 @@ TextureAtlas* TextureAtlas::loadPrebuilt(std::string_view name, const std::vecto
         }
     }
     tex->setSampler(sampler);
-    auto* atlas = new TextureAtlas();
-    atlas->texture.reset(tex);
-    atlas->textureCached = true;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        SpriteFrame* frame = SpriteFrame::create(tex, rects[i]);
-        frame->setName(base + entries[i].image, std::string(name));
-        atlas->cells.push_back({entries[i].image, entries[i].wrapS, entries[i].wrapT, Ref<SpriteFrame>(frame)});
-    }
-    atlas->autorelease();
-    return atlas;
+    return Factory::make<TextureAtlas>([&](TextureAtlas& atlas) {
+        atlas.texture.reset(tex);
+        atlas.textureCached = true;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            SpriteFrame* frame = SpriteFrame::create(tex, rects[i]);
+            frame->setName(base + entries[i].image, std::string(name));
+            atlas.cells.push_back({entries[i].image, entries[i].wrapS, entries[i].wrapT, Ref<SpriteFrame>(frame)});
+        }
+        return true;
+    });
 }
 
 TextureAtlas* TextureAtlas::create(std::string_view name, const std::vector<Entry>& entries, const SamplerSettings& sampler) {
