@@ -153,10 +153,10 @@ int atlas(const std::vector<std::string>& args) {
     const std::string& outPlist = args[5];
     std::vector<engine::TextureAtlas::Entry> entries;
     for (std::size_t i = 6; i < args.size(); ++i) {
-        const std::string& spec = args[i];
-        const std::size_t first = spec.find(':');
-        const std::size_t second = first == std::string::npos ? first : spec.find(':', first + 1);
-        if (second == std::string::npos) return fail("an image is IMAGE:WRAPS:WRAPT, not " + spec);
+        const std::string& imageArg = args[i];
+        const std::size_t first = imageArg.find(':');
+        const std::size_t second = first == std::string::npos ? first : imageArg.find(':', first + 1);
+        if (second == std::string::npos) return fail("an image is IMAGE:WRAPS:WRAPT, not " + imageArg);
         const auto wrap = [](const std::string& word, engine::TextureWrap& out) {
             if (word == "clamp") out = engine::TextureWrap::Clamp;
             else if (word == "repeat") out = engine::TextureWrap::Repeat;
@@ -165,9 +165,9 @@ int atlas(const std::vector<std::string>& args) {
             return true;
         };
         engine::TextureAtlas::Entry entry;
-        entry.image = spec.substr(0, first);
-        if (!wrap(spec.substr(first + 1, second - first - 1), entry.wrapS) || !wrap(spec.substr(second + 1), entry.wrapT)) {
-            return fail("a wrap is clamp, repeat or mirror: " + spec);
+        entry.image = imageArg.substr(0, first);
+        if (!wrap(imageArg.substr(first + 1, second - first - 1), entry.wrapS) || !wrap(imageArg.substr(second + 1), entry.wrapT)) {
+            return fail("a wrap is clamp, repeat or mirror: " + imageArg);
         }
         entries.push_back(entry);
     }
