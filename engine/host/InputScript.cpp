@@ -6,6 +6,7 @@
 
 #include "engine/core/Excerpt.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Words.h"
 #include "engine/host/NumberText.h"
 
 namespace engine::host {
@@ -17,18 +18,6 @@ namespace fs = std::filesystem;
 constexpr double kMaxSwipeMs = 60000.0;
 constexpr uint64_t kMaxTouchId = 1000;
 constexpr uint64_t kMaxFrameSide = 16384;  // pixels, as --size takes
-
-std::vector<std::string_view> splitWords(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 // A word of the script in a message: short, and with control characters escaped, so that
 // a hostile script cannot send commands to the terminal that shows the error.
@@ -255,7 +244,7 @@ ScriptParseResult parseInputScript(std::string_view text) {
         pos = end + 1;
         ++lineNumber;
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        const std::vector<std::string_view> words = splitWords(line);
+        const std::vector<std::string_view> words = engine::splitWords(line);
         if (words.empty()) continue;
         ScriptCommand command;
         command.line = lineNumber;

@@ -115,6 +115,8 @@ public:
         static int levelOfFileName(const std::string& path);
 
     private:
+        // An empty track of world_ at level_, nothing read yet: the start of both starts.
+        void beginTrack(int world_, int level_);
         static LevelFile levelFileFromRoot(engine::Value& root);
     };
 

@@ -18,7 +18,7 @@ std::string_view kindName(engine::Value::Type type) {
 
 }  // namespace
 
-void Game::LevelBuilder::start(int world_, int level_) {
+void Game::LevelBuilder::beginTrack(int world_, int level_) {
     world = world_;
     level = level_;
     fileLevel = level_;
@@ -27,6 +27,10 @@ void Game::LevelBuilder::start(int world_, int level_) {
     trackY = 0;
     scrollOffset = engine::Vec2();
     records.clear();
+}
+
+void Game::LevelBuilder::start(int world_, int level_) {
+    beginTrack(world_, level_);
     readLevelData();
     addOffsetBlock();
 }
@@ -105,14 +109,7 @@ Game::LevelBuilder::LevelFile Game::LevelBuilder::levelFileFromRoot(engine::Valu
 }
 
 void Game::LevelBuilder::startWith(int world_, int level_, const engine::ValueVector& levelBlocks) {
-    world = world_;
-    level = level_;
-    fileLevel = level_;
-    nextIndex = 0;
-    trackX = 0;
-    trackY = 0;
-    scrollOffset = engine::Vec2();
-    records.clear();
+    beginTrack(world_, level_);
     appendLevel(levelBlocks);
     addOffsetBlock();
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/Words.h"
+
 namespace sounds {
 
 namespace {
@@ -11,18 +13,6 @@ namespace {
 constexpr std::size_t kMaxInstruments = 64;
 constexpr std::size_t kMaxNotes = 100000;
 constexpr double kMaxLength = 120.0;  // seconds
-
-std::vector<std::string_view> splitWords(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 // A '#' at the start of a word starts a comment; inside a word it is a sharp (F#4).
 std::string_view withoutComment(std::string_view line) {
@@ -106,7 +96,7 @@ public:
             std::string_view line = text.substr(0, newline);
             text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
             line = withoutComment(line);
-            const std::vector<std::string_view> words = splitWords(line);
+            const std::vector<std::string_view> words = engine::splitWords(line);
             if (words.empty()) continue;
             if (!statement(words)) return {std::nullopt, std::to_string(lineNumber) + ": " + error};
         }
