@@ -66,6 +66,17 @@ void TiledSprite::setWrap(TextureWrap s, TextureWrap t) {
     quadDirty = true;
 }
 
+void TiledSprite::setShownWhenOpaque(const Rect& shown) {
+    hasShownWhenOpaque = true;
+    shownWhenOpaque = shown;
+    spansValid = false;
+}
+
+void TiledSprite::clearShownWhenOpaque() {
+    hasShownWhenOpaque = false;
+    spansValid = false;
+}
+
 TiledSprite::Axis TiledSprite::axisX() const {
     Axis axis;
     axis.start = rect.origin.x;
@@ -110,8 +121,8 @@ long long TiledSprite::spansOf(const Axis& axis, double visibleLow, double visib
     // The visible node range in image coordinates, within the rectangle.
     const double s0 = axis.start + (visibleLow - axis.base) / axis.direction;
     const double s1 = axis.start + (visibleHigh - axis.base) / axis.direction;
-    const double low = std::max(std::min(s0, s1), axis.start);
-    const double high = std::min(std::max(s0, s1), axis.end);
+    const double low = std::max({std::min(s0, s1), axis.start, axis.shownLow});
+    const double high = std::min({std::max(s0, s1), axis.end, axis.shownHigh});
     if (!(high > low)) return 0;
 
     const auto emit = [&axis, &out](double a, double b, double texA, double texB) {
@@ -345,9 +356,15 @@ void TiledSprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
     const bool firstDraw = quads.capacity() == 0;
     ViewRange view;
     if (!viewRange(renderer.getCurrentViewProjection(), m, firstDraw, view)) return;
-    const Axis x = axisX();
-    const Axis y = axisY();
+    Axis x = axisX();
+    Axis y = axisY();
     if (firstDraw) reserveForView(view, x, y);
+    if (hasShownWhenOpaque && getDisplayedOpacity() == 255) {
+        x.shownLow = shownWhenOpaque.getMinX();
+        x.shownHigh = shownWhenOpaque.getMaxX();
+        y.shownLow = shownWhenOpaque.getMinY();
+        y.shownHigh = shownWhenOpaque.getMaxY();
+    }
     const bool cellsChanged = cutSpans(view, x, y);
     const std::size_t count = countX * countY;
     if (count == 0) return;

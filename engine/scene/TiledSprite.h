@@ -14,6 +14,7 @@
 // sprite allocates nothing per frame. Rotated or trimmed frames are not supported.
 #pragma once
 
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
     TextureWrap getWrapS() const { return wrapS; }
     TextureWrap getWrapT() const { return wrapT; }
 
+    // While the sprite is drawn at full opacity, only the cells that meet `shown` (the
+    // image's own points, as the rectangle) are drawn: opaque sprites over it hide the
+    // rest. Drawn translucent it shows what lies under them, so then every cell is drawn.
+    void setShownWhenOpaque(const Rect& shown);
+    void clearShownWhenOpaque();
+
     // Quads in the last draw (cells on view); for tests and the stats.
     std::size_t getDrawnQuadCount() const { return quadCount; }
 
@@ -74,6 +81,10 @@ public:
         double textureSize = 1.0;
         double base = 0.0;
         double direction = 1.0;
+        // Image coordinates outside [shownLow, shownHigh] are hidden: cells wholly there
+        // are left out.
+        double shownLow = -std::numeric_limits<double>::infinity();
+        double shownHigh = std::numeric_limits<double>::infinity();
     };
     static long long spansOf(const Axis& axis, double visibleLow, double visibleHigh, std::size_t maxSpans,
                              std::vector<Span>& out);
@@ -112,6 +123,8 @@ private:
 
     TextureWrap wrapS = TextureWrap::Clamp;
     TextureWrap wrapT = TextureWrap::Clamp;
+    bool hasShownWhenOpaque = false;
+    Rect shownWhenOpaque;
 
     long long firstX = 0, firstY = 0;  // identify the spans: first cell and count
     std::size_t countX = 0, countY = 0;

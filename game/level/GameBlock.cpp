@@ -150,6 +150,22 @@ void layOutTiles(const BlockTiles& tiles, float w, float h, float tileSize) {
     }
 }
 
+// The fill's first row lies under the top edge and corners, its first and last columns
+// under the sides; those tiles are opaque there (only their outer quarter, where the fill
+// does not reach, holds the rim's soft edge and the corners' curve). While the block is
+// opaque the fill draws only the cells between them, so the track's inside is painted
+// once; a fading block draws them all, as they show through.
+void hideCoveredFill(const BlockTiles& tiles, float w, float h, float tileSize) {
+    if (tiles.middle == nullptr) return;
+    const engine::Size corner(tileSize, tileSize);
+    const bool covered = tiles.topLeft != nullptr && tiles.topRight != nullptr && tiles.topCentre != nullptr &&
+                         tiles.middleLeft != nullptr && tiles.middleRight != nullptr &&
+                         tiles.topLeft->getContentSize() == corner &&
+                         tiles.topRight->getContentSize() == corner && w >= 2.0f && h >= 1.0f;
+    if (!covered) return;
+    tiles.middle->setShownWhenOpaque(engine::Rect(tileSize, tileSize, (w - 2.0f) * tileSize, (h - 1.0f) * tileSize));
+}
+
 }  // namespace
 
 GameBlock* GameBlock::createGameBlock() {
@@ -193,6 +209,7 @@ void GameBlock::build() {
                           {{"m", tiles.middle}, {"tc", tiles.topCentre}, {"tl", tiles.topLeft},
                            {"ml", tiles.middleLeft}, {"tr", tiles.topRight}, {"mr", tiles.middleRight}});
     layOutTiles(tiles, size.width, size.height, tileSize);
+    hideCoveredFill(tiles, size.width, size.height, tileSize);
 
     // The tiles stand in one container, scaled from texture points to the track's pixels
     // and centred on the block's top-left corner plus half its size.

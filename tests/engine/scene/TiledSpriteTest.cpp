@@ -154,6 +154,33 @@ TEST_F(TiledSpriteTest, DrawsOnlyTheCellsOnViewInOneBatchTintedAndMoved) {
     EXPECT_EQ(tiled->getDrawnQuadCount(), 0u);
 }
 
+TEST_F(TiledSpriteTest, LeavesOutTheCellsHiddenWhileOpaqueAndDrawsThemWhenTranslucent) {
+    Ref<Node> parent(Node::create());
+    parent->setCascadeOpacityEnabled(true);
+    TiledSprite* tiled = makeTiled(TextureWrap::Repeat, TextureWrap::Repeat);
+    tiled->setTextureRect(Rect(2.5f, 2.5f, 35, 27.5f));  // parts of 4 x 3 cells
+    parent->addChild(tiled);
+    RecordingRenderer rr;
+    const auto drawnQuads = [&]() {
+        rr.renderer->beginFrame(64, 64, Color4F{});
+        rr.renderer->beginPass(glm::ortho(-100.0f, 100.0f, -100.0f, 100.0f, -10.0f, 10.0f), 1);
+        parent->visit(*rr.renderer, glm::mat4(1.0f), 0);
+        rr.renderer->endPass();
+        rr.renderer->endFrame();
+        return tiled->getDrawnQuadCount();
+    };
+    EXPECT_EQ(drawnQuads(), 12u);
+    // Only the cells meeting the inside stay; one that merely touches its edge goes.
+    tiled->setShownWhenOpaque(Rect(10, 10, 20, 20));
+    EXPECT_EQ(drawnQuads(), 4u);
+    parent->setOpacity(254);
+    EXPECT_EQ(drawnQuads(), 12u);
+    parent->setOpacity(255);
+    EXPECT_EQ(drawnQuads(), 4u);
+    tiled->clearShownWhenOpaque();
+    EXPECT_EQ(drawnQuads(), 12u);
+}
+
 TEST_F(TiledSpriteTest, DescribesItsFrameOrTextureAndItsWraps) {
     TiledSprite* tiled = makeTiled(TextureWrap::Repeat, TextureWrap::MirroredRepeat);
     std::vector<std::pair<std::string, std::string>> fields;

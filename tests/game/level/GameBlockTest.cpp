@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/RecordingBackend.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureAtlas.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec4.hpp>
 #include <glm/mat4x4.hpp>
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +172,29 @@ TEST_F(GameBlockTest, TilesRepeatOverTheBlockAndScaleToTheTrackTile) {
     EXPECT_EQ(middleLeft->getWrapT(), engine::TextureWrap::Repeat);
     EXPECT_FLOAT_EQ(middleLeft->getContentSize().height, 19 * 480.0f);
     EXPECT_FLOAT_EQ(middleLeft->getPositionX(), -3 * 480.0f);
+}
+
+TEST_F(GameBlockTest, TheFillLeavesOutTheCellsUnderItsEdgesWhileTheBlockIsOpaque) {
+    writeTiles(480);
+    GameBlock* block = makeBlock(0, 0, 6);
+    const auto* middle = dynamic_cast<const engine::TiledSprite*>(tileContainer(block)->getChildren()[0]);
+    ASSERT_NE(middle, nullptr);
+    engine::Renderer renderer(std::make_unique<enginetest::RecordingBackend>());
+    const auto drawnFillCells = [&]() {
+        renderer.beginFrame(64, 64, engine::Color4F{});
+        renderer.beginPass(glm::ortho(-1.0e5f, 1.0e5f, -1.0e5f, 1.0e5f, -10.0f, 10.0f), 1);
+        block->visit(renderer, glm::mat4(1.0f), 0);
+        renderer.endPass();
+        renderer.endFrame();
+        return middle->getDrawnQuadCount();
+    };
+    // The fill reaches a quarter tile under the sides and the top: 6 x 20 cells, of
+    // which the 4 x 19 between the edges show.
+    EXPECT_EQ(drawnFillCells(), 4u * 19u);
+    block->setOpacity(200);  // fading: the edges let the fill show through
+    EXPECT_EQ(drawnFillCells(), 6u * 20u);
+    block->setOpacity(255);
+    EXPECT_EQ(drawnFillCells(), 4u * 19u);
 }
 
 TEST_F(GameBlockTest, TilesOfAnotherSizeThanTheFirstAreNamedOnceForTheirWorld) {
