@@ -13,9 +13,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
-#include "engine/audio/OpenAlAudio.h"
 #include "engine/app/AudioEngine.h"
-#include "engine/app/Device.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/app/LaunchOptions.h"
@@ -23,24 +21,23 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/host/FrameOutputs.h"
 #include "engine/host/FrameTimings.h"
 #include "engine/host/OverdrawMeter.h"
 #include "engine/host/GameLibrary.h"
 #include "engine/host/HostInput.h"
-#include "engine/host/InputRecorder.h"
 #include "engine/host/InputScript.h"
+#include "engine/host/LaunchSetup.h"
 #include "engine/host/OutputFiles.h"
+#include "engine/host/RunRecording.h"
 #include "engine/host/LogFile.h"
 #include "engine/host/ScriptPlayer.h"
 #include "engine/host/StopSignals.h"
 #include "engine/host/TextureMemoryReport.h"
-#include "engine/host/TreeDump.h"
-#include "engine/host/WavWriter.h"
+#include "engine/host/SoundOutput.h"
 #include "engine/host/WindowInput.h"
 #include "engine/host/gl/HeadlessEglSurface.h"
-#include "engine/host/gl/Screenshot.h"
 #include "engine/host/gl/SdlWindowSurface.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -57,7 +54,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kTag = "host";
 constexpr float kMaxWindowDt = 0.25f;  // seconds; a longer pause (a debugger) counts as this
-constexpr int kAudioOutRate = 48000;   // Hz, stereo 16-bit
 
 double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -74,13 +70,6 @@ std::string defaultWritableDirectory(const std::string& binaryDirectory) {
     }
     return binaryDirectory + "/../writable/";
 }
-
-// An output due after a frame: the name it was asked for (for messages) and the path
-// it is written to.
-struct ScheduledOutput {
-    std::string name;
-    std::string path;
-};
 
 bool environmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -107,7 +96,7 @@ bool chooseVideoDriver(std::string* reason) {
 class HostSession final : public ScriptTarget, public WindowInputTarget {
 public:
     HostSession(const HostOptions& o, std::string binaryDir)
-        : options(o), binaryDirectory(std::move(binaryDir)), startedAt(SteadyClock::now()) {}
+        : options(o), binaryDirectory(std::move(binaryDir)), startedAt(SteadyClock::now()), recording(o), sound(o), outputs(o) {}
 
     int run();
 
@@ -121,12 +110,12 @@ public:
     void key(KeyCode code, bool pressed) override { Director::getInstance().getEventDispatcher().queueKey(code, pressed); }
     void enterBackground() override {
         inBackground = true;
-        if (recorder) recorder->lifecycle(currentFrame, true);
+        recording.lifecycle(currentFrame, true);
         application->applicationDidEnterBackground();
     }
     void enterForeground() override {
         inBackground = false;
-        if (recorder) recorder->lifecycle(currentFrame, false);
+        recording.lifecycle(currentFrame, false);
         application->applicationWillEnterForeground();
     }
     Vec2 swipeOrigin() override { return windowCentreInDesign(); }
@@ -134,16 +123,14 @@ public:
 
 private:
     int setUp();
+    // The steps of setUp; each gives 0 or the exit code of a run that cannot start.
+    int readScript(std::optional<ScriptParseResult>& parsed);
+    int openOutputFiles(std::optional<ScriptParseResult>& parsed);
+    void setUpFiles();
+    int startGame();
+    int launchGame();
     bool makeGraphics(int* exitCode);
     void loop();
-    int openRecording();
-    int openAudioOut();
-    void openSound();
-    void writeFrameSound(float dt, bool stepped);
-    void finishAudioOut();
-    void startRecording();
-    void recordInput(const EventDispatcher::QueuedInput& input);
-    void finishRecording();
     float nextDeltaTime(uint64_t frame, SteadyClock::time_point frameStart);
     void pumpWindowEvents();
     void handleWindowEvent(const SDL_WindowEvent& event);
@@ -152,12 +139,6 @@ private:
     // The frame is `width` × `height` pixels from now on: the view and the game are told.
     void applyFrameSize(int width, int height);
     void toggleFullscreen();
-    void takeScreenshots();
-    void writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript);
-    // The script's outputs of this frame: each written at its real path inside the working
-    // directory; one that would leave it is refused (and fails the run).
-    std::vector<ScheduledOutput> placeScriptOutputs(const std::vector<std::string>& names);
-    void warnUnwrittenOutputs();
     void tearDown();
     void warnNoViewOnce();
 
@@ -167,10 +148,9 @@ private:
 
     std::unique_ptr<LogFile> logFile;
     std::optional<ScriptPlayer> script;
-    std::unique_ptr<InputRecorder> recorder;
-    std::unique_ptr<WavWriter> audioOut;
-    std::vector<int16_t> frameSound;  // one frame's mixed samples, reused
-    double owedSoundFrames = 0.0;     // the fraction of a sample frame carried to the next frame
+    RunRecording recording;
+    SoundOutput sound;
+    FrameOutputs outputs;
     // The game's clock moves with the frames, headless by --dt and in a window by the
     // measured frame time, so that a recorded run plays again to the same frames.
     ManualClock frameClock;
@@ -188,9 +168,7 @@ private:
     bool inBackground = false;
     WindowInput windowInput;
     uint64_t currentFrame = 1;  // the frame being prepared or run
-    std::vector<ScheduledOutput> pendingScreenshots;  // written when this frame is presented
     bool framePresented = false;
-    double screenshotMs = 0.0;  // spent writing this frame's screenshots
     bool loopStarted = false;
     uint64_t framesRun = 0;  // frames completed
     bool warnedNoView = false;
@@ -211,9 +189,23 @@ int HostSession::run() {
 }
 
 int HostSession::setUp() {
-    // The whole script is read before anything runs, so that a typo stops the run at once
-    // and the files its lines write are known before any file is created.
     std::optional<ScriptParseResult> parsed;
+    if (const int code = readScript(parsed); code != 0) return code;
+    if (const int code = openOutputFiles(parsed); code != 0) return code;
+    setUpFiles();
+    applyLaunchOptions(options);
+    // Time moves with the frames only, so that every run with the same input is the same.
+    setClock(&frameClock);
+    if (const int code = startGame(); code != 0) return code;
+    int graphicsExit = 0;
+    if (!makeGraphics(&graphicsExit)) return graphicsExit;
+    sound.openSound();
+    return launchGame();
+}
+
+// The whole script is read before anything runs, so that a typo stops the run at once
+// and the files its lines write are known before any file is created.
+int HostSession::readScript(std::optional<ScriptParseResult>& parsed) {
     if (options.script) parsed = loadInputScript(*options.script);
     const bool scriptRead = parsed && parsed->ok();
     if (const std::string shared = sharedFileProblem(runFiles(options, scriptRead ? &parsed->commands : nullptr));
@@ -221,6 +213,12 @@ int HostSession::setUp() {
         sayError(shared);
         return kUsageExitCode;
     }
+    return 0;
+}
+
+// The log first, so that it holds what follows; a script that did not parse is told
+// after the log is open.
+int HostSession::openOutputFiles(std::optional<ScriptParseResult>& parsed) {
     if (options.log) {
         std::string error;
         logFile = LogFile::open(*options.log, &error);
@@ -237,9 +235,14 @@ int HostSession::setUp() {
         }
         script.emplace(std::move(parsed->commands));
     }
-    if (const int code = openRecording(); code != 0) return code;
-    if (const int code = openAudioOut(); code != 0) return code;
+    if (std::string problem = recording.open(); !problem.empty() || !(problem = sound.openFile()).empty()) {
+        sayError(problem);
+        return kUsageExitCode;
+    }
+    return 0;
+}
 
+void HostSession::setUpFiles() {
     FileUtils& files = FileUtils::getInstance();
     const std::string resources = options.resources.value_or(binaryDirectory + "/../Resources");
     std::error_code ec;
@@ -254,23 +257,10 @@ int HostSession::setUp() {
     std::string writable = options.writable.value_or(defaultWritableDirectory(binaryDirectory));
     if (!writable.ends_with('/')) writable += '/';
     files.setWritablePath(writable);
+}
 
-    LaunchOptions& launch = LaunchOptions::current();
-    launch.start = options.start;
-    launch.autoplay = options.autoplay;
-    launch.debugCollisions = options.debugCollisions;
-    launch.seed = options.seed.value_or(LaunchOptions{}.seed);
-    launch.level = options.level.value_or(0);
-    launch.levelFile = options.levelFile.value_or(std::string());
-    launch.watchLevelFile = !options.headless;
-    launch.musicVolume = options.musicVolume;
-    launch.soundVolume = options.soundVolume;
-    random().setSeed(launch.seed);
-    Device::setDPI(options.dpi);
-
-    // Time moves with the frames only, so that every run with the same input is the same.
-    setClock(&frameClock);
-
+// Loads the game library and calls its entry, which makes the application.
+int HostSession::startGame() {
     std::string error;
     const std::string libraryPath = binaryDirectory + "/" + kGameLibraryName;
     const GameEntry entry = loadGameEntry(libraryPath, &error);
@@ -284,20 +274,16 @@ int HostSession::setUp() {
         sayError(std::string("the game's ") + kGameEntryName + " created no application");
         return 1;
     }
-    if (launch.checkLevels) {
-        if (const std::string problem = launch.checkLevels(launch); !problem.empty()) {
-            sayError(problem);
-            return kUsageExitCode;
-        }
+    if (const std::string problem = launchLevelProblem(); !problem.empty()) {
+        sayError(problem);
+        return kUsageExitCode;
     }
     application->initGLContextAttrs();
+    return 0;
+}
 
-    int graphicsExit = 0;
-    if (!makeGraphics(&graphicsExit)) return graphicsExit;
-
-    openSound();
-
-    // The game makes its render view at launch; it starts with the frame's size.
+// The game makes its render view at launch; it starts with the frame's size.
+int HostSession::launchGame() {
     GLView::setDefaultFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
     if (!application->applicationDidFinishLaunching()) {
         sayError("the game's launch failed");
@@ -358,7 +344,7 @@ bool HostSession::makeGraphics(int* failureCode) {
         gles3->setBeforePresent([this] {
             framePresented = true;
             if (options.overdraw && options.stats) overdraw.measure(*gles3);
-            takeScreenshots();
+            outputs.takeScreenshots(*gles3);
         });
     } else if (options.overdraw) {
         androidLog(LogPriority::Warn, kTag, "no overdraw view: the null backend draws no pixels");
@@ -382,14 +368,14 @@ float HostSession::nextDeltaTime(uint64_t frame, SteadyClock::time_point frameSt
 void HostSession::loop() {
     Director& director = Director::getInstance();
     loopStarted = true;
-    startRecording();
+    recording.start(frameWidth, frameHeight, &currentFrame);
     for (uint64_t frame = 1; !options.frames || frame <= *options.frames; ++frame) {
         framesRun = frame - 1;
         currentFrame = frame;
         const SteadyClock::time_point frameStart = SteadyClock::now();
         const float dt = nextDeltaTime(frame, frameStart);
         frameClock.advanceSeconds(dt);
-        if (recorder) recorder->frameTime(frame, dt);
+        recording.frameTime(frame, dt);
         if (windowSurface) {
             windowInput.advance(frame, dt, *this);
             pumpWindowEvents();
@@ -402,15 +388,8 @@ void HostSession::loop() {
         if (quitRequested) break;
 
         const AfterFrame fromScript = script ? script->beforeFrame(frame, dt, *this) : AfterFrame{};
-        pendingScreenshots.clear();
-        for (const FileAtFrame& shot : options.screenshots) {
-            if (shot.frame == frame) pendingScreenshots.push_back({shot.file, shot.file});
-        }
-        for (ScheduledOutput& shot : placeScriptOutputs(fromScript.screenshots)) {
-            pendingScreenshots.push_back(std::move(shot));
-        }
+        outputs.scheduleScreenshots(frame, fromScript.screenshots);
         framePresented = false;
-        screenshotMs = 0.0;
 
         const uint64_t framesBefore = director.getTotalFrames();
         const SteadyClock::time_point workStart = SteadyClock::now();
@@ -420,12 +399,13 @@ void HostSession::loop() {
         const FrameStats drawn =
             director.getTotalFrames() != framesBefore ? renderer->getLastFrameStats() : FrameStats{};
         // Writing screenshots happens inside the frame but is not the frame's work.
+        const double screenshotMs = outputs.getScreenshotMs();
         timings.record(millisecondsBetween(workStart, workEnd) - screenshotMs, drawn.drawCalls, drawn.vertices);
         if (frame == 1) timings.setStartupMs(millisecondsBetween(startedAt, workEnd) - screenshotMs);
 
-        writeFrameSound(dt, director.getTotalFrames() != framesBefore);
-        if (recorder) recorder->endFrame();
-        writeOutputsAfterFrame(frame, fromScript);
+        sound.writeFrame(dt, director.getTotalFrames() != framesBefore);
+        recording.endFrame();
+        outputs.writeAfterFrame(frame, fromScript.dumpTrees, gles3 != nullptr);
         framesRun = frame;
         if (fromScript.quit) break;
 
@@ -439,192 +419,10 @@ void HostSession::loop() {
     }
 }
 
-void HostSession::takeScreenshots() {
-    const SteadyClock::time_point start = SteadyClock::now();
-    for (const ScheduledOutput& shot : pendingScreenshots) {
-        std::string error;
-        if (writeFrameScreenshot(*gles3, shot.path, &error)) {
-            androidLog(LogPriority::Info, kTag, "screenshot " + shot.name);
-        } else {
-            androidLog(LogPriority::Error, kTag, "cannot write the screenshot " + shot.name + ": " + error);
-            exitCode = 1;
-        }
-    }
-    pendingScreenshots.clear();
-    screenshotMs += millisecondsBetween(start, SteadyClock::now());
-}
-
-std::vector<ScheduledOutput> HostSession::placeScriptOutputs(const std::vector<std::string>& names) {
-    std::vector<ScheduledOutput> placed;
-    for (const std::string& name : names) {
-        std::string error;
-        std::string path = resolveScriptOutputPath(name, &error);
-        if (path.empty()) {
-            androidLog(LogPriority::Error, kTag, "refused the script's output " + name + ": " + error);
-            exitCode = 1;
-            continue;
-        }
-        placed.push_back({name, std::move(path)});
-    }
-    return placed;
-}
-
-void HostSession::writeOutputsAfterFrame(uint64_t frame, const AfterFrame& fromScript) {
-    for (const ScheduledOutput& shot : pendingScreenshots) {
-        if (!gles3) {
-            androidLog(LogPriority::Warn, kTag, "no screenshot " + shot.name + ": the null backend draws no pixels");
-        } else {
-            androidLog(LogPriority::Warn, kTag,
-                       "no screenshot " + shot.name + ": frame " + std::to_string(frame) + " was not drawn");
-        }
-    }
-    pendingScreenshots.clear();
-
-    std::vector<ScheduledOutput> dumps;
-    for (const FileAtFrame& dump : options.dumpTrees) {
-        if (dump.frame == frame) dumps.push_back({dump.file, dump.file});
-    }
-    for (ScheduledOutput& dump : placeScriptOutputs(fromScript.dumpTrees)) dumps.push_back(std::move(dump));
-    for (const ScheduledOutput& dump : dumps) {
-        std::string error;
-        if (!writeTreeDump(Director::getInstance().getRunningScene(), dump.path, &error)) {
-            androidLog(LogPriority::Error, kTag, "cannot write the tree dump " + dump.name + ": " + error);
-            exitCode = 1;
-        }
-    }
-}
-
-void HostSession::warnUnwrittenOutputs() {
-    if (!loopStarted) return;
-    auto warn = [](const std::string& name, uint64_t frame) {
-        androidLog(LogPriority::Warn, kTag, "no " + name + ": the run ended before frame " + std::to_string(frame));
-    };
-    for (const auto* outputs : {&options.screenshots, &options.dumpTrees}) {
-        for (const FileAtFrame& output : *outputs) {
-            if (output.frame > framesRun) warn(output.file, output.frame);
-        }
-    }
-    if (script) {
-        for (const ScriptCommand* output : script->unplayedOutputs()) warn(output->file, output->frame);
-    }
-}
-
 void HostSession::warnNoViewOnce() {
     if (warnedNoView) return;
     warnedNoView = true;
     androidLog(LogPriority::Warn, kTag, "the game made no render view: input is dropped");
-}
-
-int HostSession::openRecording() {
-    if (!options.record) return 0;
-    const std::string& path = *options.record;
-    std::string error;
-    recorder = InputRecorder::open(path, &error);
-    if (!recorder) {
-        sayError("cannot create the recording " + path + ": " + error);
-        return kUsageExitCode;
-    }
-    return 0;
-}
-
-int HostSession::openAudioOut() {
-    if (!options.audioOut) return 0;
-    const std::string& path = *options.audioOut;
-    if (!options.headless) {
-        sayError("--audio-out needs --headless: a window plays its sound on the sound device");
-        return kUsageExitCode;
-    }
-    std::string error;
-    audioOut = WavWriter::open(path, kAudioOutRate, 2, &error);
-    if (!audioOut) {
-        sayError("cannot create the sound output " + path + ": " + error);
-        return kUsageExitCode;
-    }
-    return 0;
-}
-
-// A headless run opens no sound device: it plays into --audio-out or not at all. A
-// window plays on the default device, or silently when there is none.
-void HostSession::openSound() {
-    std::string reason;
-    if (audioOut) {
-        if (auto loopback = OpenAlAudio::openLoopback(kAudioOutRate, &reason)) {
-            AudioEngine::setBackend(std::move(loopback));
-        } else {
-            androidLog(LogPriority::Warn, kTag, "no sound mixer (" + reason + "): " + *options.audioOut + " stays silent");
-        }
-        return;
-    }
-    if (options.headless) return;
-    if (auto device = OpenAlAudio::openDevice(&reason)) {
-        AudioEngine::setBackend(std::move(device));
-    } else {
-        androidLog(LogPriority::Info, kTag, reason + ": the game plays in silence");
-    }
-}
-
-// Each frame adds exactly its time of sound, the fraction of a sample carried on; a
-// frame spent in the background (not stepped) adds silence.
-void HostSession::writeFrameSound(float dt, bool stepped) {
-    if (!audioOut) return;
-    owedSoundFrames += static_cast<double>(dt) * kAudioOutRate;
-    const auto frames = static_cast<std::size_t>(owedSoundFrames);
-    owedSoundFrames -= static_cast<double>(frames);
-    if (frames == 0) return;
-    frameSound.resize(frames * 2);
-    if (stepped && AudioEngine::renderFrames(frameSound.data(), static_cast<int>(frames))) {
-        audioOut->append(frameSound.data(), frames);
-    } else {
-        audioOut->appendSilence(frames);
-    }
-}
-
-void HostSession::finishAudioOut() {
-    if (!audioOut) return;
-    if (const std::string failure = audioOut->finish(); !failure.empty()) {
-        androidLog(LogPriority::Error, kTag, "cannot write the sound output " + *options.audioOut + ": " + failure);
-        exitCode = 1;
-    }
-    audioOut.reset();
-}
-
-void HostSession::startRecording() {
-    if (!recorder) return;
-    std::string started = "pebble-hoppers input, recorded from a run with --size " + std::to_string(frameWidth) + "x" +
-                          std::to_string(frameHeight) + " --dpi " + std::to_string(options.dpi) + " --seed " +
-                          std::to_string(LaunchOptions::current().seed) + " --start " +
-                          std::string(LaunchOptions::startName(options.start));
-    if (options.autoplay) started += " --autoplay (its touches are below: replay without it)";
-    recorder->comment(started);
-    recorder->comment("replay: pebble-hoppers --headless with the same options and --script THIS-FILE");
-    Director::getInstance().getEventDispatcher().setDispatchObserver(
-        [this](const EventDispatcher::QueuedInput& input) { recordInput(input); });
-}
-
-void HostSession::recordInput(const EventDispatcher::QueuedInput& input) {
-    if (input.kind == EventDispatcher::QueuedInput::Kind::Key) {
-        recorder->key(currentFrame, input.key, input.pressed);
-        return;
-    }
-    TouchPhase phase = TouchPhase::Cancelled;
-    switch (input.phase) {
-        case EventTouch::EventCode::Began: phase = TouchPhase::Began; break;
-        case EventTouch::EventCode::Moved: phase = TouchPhase::Moved; break;
-        case EventTouch::EventCode::Ended: phase = TouchPhase::Ended; break;
-        case EventTouch::EventCode::Cancelled: phase = TouchPhase::Cancelled; break;
-    }
-    recorder->touch(currentFrame, phase, input.id, input.point);
-}
-
-void HostSession::finishRecording() {
-    if (!recorder) return;
-    Director::getInstance().getEventDispatcher().setDispatchObserver(nullptr);
-    if (loopStarted) recorder->comment("the run ended after frame " + std::to_string(framesRun));
-    if (const std::string failure = recorder->finish(); !failure.empty()) {
-        androidLog(LogPriority::Error, kTag, "cannot write the recording " + *options.record + ": " + failure);
-        exitCode = 1;
-    }
-    recorder.reset();
 }
 
 void HostSession::refreshWindowGeometry() {
@@ -642,7 +440,7 @@ void HostSession::refreshFrameSize() {
     applyFrameSize(width, height);
     refreshWindowGeometry();
     // A replay gets the same layout at the same frame.
-    if (recorder) recorder->resize(currentFrame, width, height);
+    recording.resize(currentFrame, width, height);
 }
 
 void HostSession::applyFrameSize(int width, int height) {
@@ -725,9 +523,10 @@ void HostSession::pumpWindowEvents() {
 }
 
 void HostSession::tearDown() {
-    warnUnwrittenOutputs();
-    finishRecording();
-    finishAudioOut();
+    if (loopStarted) outputs.warnUnwritten(framesRun, script ? &*script : nullptr);
+    if (outputs.hasFailed()) exitCode = 1;
+    if (!recording.finish(loopStarted, framesRun)) exitCode = 1;
+    if (!sound.finish()) exitCode = 1;
     if (options.stats) {
         std::fputs(timings.report().c_str(), stdout);
         std::fputs(textureMemoryReport(TextureCache::getMemoryUsage()).c_str(), stdout);

@@ -40,9 +40,56 @@ void logFile(const std::string& file, std::string_view message) {
     androidLog(LogPriority::Error, "engine", line);
 }
 
+// The blend factor of a GL enum value, for the factors the renderer knows. Compared as
+// a number first: a file may hold any value, and only whole small ones name a factor.
+std::optional<BlendFactor> blendFactorOf(float value) {
+    if (!(value >= 0.0f && value <= float(0xffff)) || value != std::floor(value)) return std::nullopt;
+    switch (static_cast<int>(value)) {
+    case 0: return BlendFactor::Zero;
+    case 1: return BlendFactor::One;
+    case 0x0302: return BlendFactor::SrcAlpha;
+    case 0x0303: return BlendFactor::OneMinusSrcAlpha;
+    case 0x0306: return BlendFactor::DstColor;
+    case 0x0307: return BlendFactor::OneMinusDstColor;
+    default: return std::nullopt;
+    }
+}
+
+// Not a number (a change over a life too short to divide by) counts as 0.
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+// Texture from the base64 of a gzip- or zlib-compressed PNG (or of a plain PNG).
+Texture2D* textureFromEmbeddedData(const std::string& base64, const std::string& file, std::string& error) {
+    const std::optional<std::vector<uint8_t>> packed = decodeBase64(base64);
+    if (!packed || packed->empty()) {
+        error = "textureImageData is not base64";
+        return nullptr;
+    }
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> png;
+    if (packed->size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, packed->begin())) {
+        png = *packed;
+    } else {
+        std::optional<std::vector<uint8_t>> unpacked = inflateBytes(packed->data(), packed->size(), kMaxEmbeddedImageBytes);
+        if (!unpacked) {
+            error = "textureImageData is not a gzip stream of an image (broken, truncated or too large)";
+            return nullptr;
+        }
+        png = std::move(*unpacked);
+    }
+    Image image = Image::decodePng(png.data(), png.size(), file + " (textureImageData)");
+    if (image.empty()) {
+        error = "textureImageData does not hold a PNG image";
+        return nullptr;
+    }
+    return Texture2D::createWithImage(std::move(image), file + "#textureImageData");
+}
+
+}  // namespace
+
 // Reads the numbers of a particle dictionary, remembering the first key that is not a
 // number so that the file can be refused with one line naming it.
-class NumberReader {
+class ParticleSystem::NumberReader {
 public:
     explicit NumberReader(const ValueMap& dictionary) : map(dictionary) {}
 
@@ -92,53 +139,6 @@ private:
     std::string badKey;
 };
 
-// The blend factor of a GL enum value, for the factors the renderer knows. Compared as
-// a number first: a file may hold any value, and only whole small ones name a factor.
-std::optional<BlendFactor> blendFactorOf(float value) {
-    if (!(value >= 0.0f && value <= float(0xffff)) || value != std::floor(value)) return std::nullopt;
-    switch (static_cast<int>(value)) {
-    case 0: return BlendFactor::Zero;
-    case 1: return BlendFactor::One;
-    case 0x0302: return BlendFactor::SrcAlpha;
-    case 0x0303: return BlendFactor::OneMinusSrcAlpha;
-    case 0x0306: return BlendFactor::DstColor;
-    case 0x0307: return BlendFactor::OneMinusDstColor;
-    default: return std::nullopt;
-    }
-}
-
-// Not a number (a change over a life too short to divide by) counts as 0.
-float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
-// Texture from the base64 of a gzip- or zlib-compressed PNG (or of a plain PNG).
-Texture2D* textureFromEmbeddedData(const std::string& base64, const std::string& file, std::string& error) {
-    const std::optional<std::vector<uint8_t>> packed = decodeBase64(base64);
-    if (!packed || packed->empty()) {
-        error = "textureImageData is not base64";
-        return nullptr;
-    }
-    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<uint8_t> png;
-    if (packed->size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, packed->begin())) {
-        png = *packed;
-    } else {
-        std::optional<std::vector<uint8_t>> unpacked = inflateBytes(packed->data(), packed->size(), kMaxEmbeddedImageBytes);
-        if (!unpacked) {
-            error = "textureImageData is not a gzip stream of an image (broken, truncated or too large)";
-            return nullptr;
-        }
-        png = std::move(*unpacked);
-    }
-    Image image = Image::decodePng(png.data(), png.size(), file + " (textureImageData)");
-    if (image.empty()) {
-        error = "textureImageData does not hold a PNG image";
-        return nullptr;
-    }
-    return Texture2D::createWithImage(std::move(image), file + "#textureImageData");
-}
-
-}  // namespace
-
 ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem() = default;
@@ -173,30 +173,56 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
                                         const std::string& fileForLog) {
     if (!Node::init()) return false;
     file = fileForLog;
+    // The numbers are read in one order, so that a file with several bad values is
+    // always refused naming the same first one.
     NumberReader read(dictionary);
+    if (!readCapacity(read)) return false;
+    readLooks(read);
+    readEmitterMode(read);
+    const float blendSource = read.get("blendFuncSource", 1.0f);
+    const float blendDestination = read.get("blendFuncDestination", float(0x0303));
+    if (!read.firstBadKey().empty()) {
+        logFile(file, read.firstBadKey() + " is not a number");
+        return false;
+    }
+    if (!(life > 0.0f)) {
+        logFile(file, formatString("particleLifespan %g is not positive", double(life)));
+        return false;
+    }
+    emissionRate = float(totalParticles) / life;
+    chooseBlend(blendSource, blendDestination);
+    if (!loadTexture(dictionary, resolvedFile, fileForLog)) return false;
+    makeQuads();
+    scheduleUpdate();
+    return true;
+}
 
+bool ParticleSystem::readCapacity(NumberReader& read) {
     if (!read.has("maxParticles")) {
-        logFile(fileForLog, "no maxParticles");
+        logFile(file, "no maxParticles");
         return false;
     }
     const float maxParticles = read.get("maxParticles");
     if (!read.firstBadKey().empty()) {
-        logFile(fileForLog, "maxParticles is not a number");
+        logFile(file, "maxParticles is not a number");
         return false;
     }
     if (!(maxParticles >= 1.0f) || maxParticles > float(kMaxParticles)) {
-        logFile(fileForLog, formatString("maxParticles %g is outside 1..%d", double(maxParticles), kMaxParticles));
+        logFile(file, formatString("maxParticles %g is outside 1..%d", double(maxParticles), kMaxParticles));
         return false;
     }
     totalParticles = static_cast<int>(maxParticles);
 
     const float emitterType = read.get("emitterType", 0.0f);
     if (emitterType != 0.0f && emitterType != 1.0f) {
-        logFile(fileForLog, formatString("emitterType %g is neither 0 (gravity) nor 1 (radius)", double(emitterType)));
+        logFile(file, formatString("emitterType %g is neither 0 (gravity) nor 1 (radius)", double(emitterType)));
         return false;
     }
     emitterMode = emitterType == 0.0f ? EmitterMode::Gravity : EmitterMode::Radius;
+    return true;
+}
 
+void ParticleSystem::readLooks(NumberReader& read) {
     duration = read.get("duration", kDurationInfinity);
     if (duration < 0.0f) duration = kDurationInfinity;
     life = read.get("particleLifespan");
@@ -225,7 +251,9 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     // The editor's emitter position places the node; callers usually move it after.
     setPosition(read.get("sourcePositionx"), read.get("sourcePositiony"));
     positionVariance = {read.get("sourcePositionVariancex"), read.get("sourcePositionVariancey")};
+}
 
+void ParticleSystem::readEmitterMode(NumberReader& read) {
     if (emitterMode == EmitterMode::Gravity) {
         gravityMode.gravity = {read.get("gravityx"), read.get("gravityy")};
         gravityMode.speed = read.get("speed");
@@ -243,32 +271,22 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
         radiusMode.rotatePerSecond = read.get("rotatePerSecond");
         radiusMode.rotatePerSecondVar = read.get("rotatePerSecondVariance");
     }
+}
 
-    const float blendSource = read.get("blendFuncSource", 1.0f);
-    const float blendDestination = read.get("blendFuncDestination", float(0x0303));
-    if (!read.firstBadKey().empty()) {
-        logFile(fileForLog, read.firstBadKey() + " is not a number");
-        return false;
-    }
-    if (!(life > 0.0f)) {
-        logFile(fileForLog, formatString("particleLifespan %g is not positive", double(life)));
-        return false;
-    }
-    emissionRate = float(totalParticles) / life;
-
-    const std::optional<BlendFactor> source = blendFactorOf(blendSource);
-    const std::optional<BlendFactor> destination = blendFactorOf(blendDestination);
-    if (source && destination) {
+void ParticleSystem::chooseBlend(float source, float destination) {
+    const std::optional<BlendFactor> sourceFactor = blendFactorOf(source);
+    const std::optional<BlendFactor> destinationFactor = blendFactorOf(destination);
+    if (sourceFactor && destinationFactor) {
         // Textures and tints are premultiplied, so "source × alpha" is already in the colour.
-        blendFunc = {*source == BlendFactor::SrcAlpha ? BlendFactor::One : *source, *destination};
+        blendFunc = {*sourceFactor == BlendFactor::SrcAlpha ? BlendFactor::One : *sourceFactor, *destinationFactor};
     } else {
         androidLog(LogPriority::Warn, "engine",
-                   "particle file '" + fileForLog + "': unsupported blend function, drawing with normal blending");
+                   "particle file '" + file + "': unsupported blend function, drawing with normal blending");
         blendFunc = BlendFunc::premultiplied();
     }
+}
 
-    if (!loadTexture(dictionary, resolvedFile, fileForLog)) return false;
-
+void ParticleSystem::makeQuads() {
     particles.resize(static_cast<std::size_t>(totalParticles));
     quadVertices.resize(static_cast<std::size_t>(totalParticles) * 4);
     quadIndices.resize(static_cast<std::size_t>(totalParticles) * 6);
@@ -282,8 +300,6 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
         out[4] = static_cast<uint16_t>(base + 1);
         out[5] = static_cast<uint16_t>(base + 3);
     }
-    scheduleUpdate();
-    return true;
 }
 
 bool ParticleSystem::loadTexture(const ValueMap& dictionary, const std::string& resolvedFile,

@@ -121,6 +121,13 @@ protected:
     bool initWithDictionary(const ValueMap& dictionary, const std::string& resolvedFile,
                             const std::string& fileForLog);
     bool loadTexture(const ValueMap& dictionary, const std::string& resolvedFile, const std::string& fileForLog);
+    // The steps of initWithDictionary; `read` remembers the first value that is not a number.
+    class NumberReader;
+    bool readCapacity(NumberReader& read);
+    void readLooks(NumberReader& read);
+    void readEmitterMode(NumberReader& read);
+    void chooseBlend(float source, float destination);
+    void makeQuads();
 
     struct Particle {
         Vec2 position;      // relative to the emitter's birth place (see `origin`)

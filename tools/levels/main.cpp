@@ -218,7 +218,8 @@ std::optional<float> parseScale(std::string_view text) {
     return parseReal(text, levels::kMinScale, levels::kMaxScale);
 }
 
-int render(const std::vector<std::string_view>& args) {
+// What render was asked to draw.
+struct RenderRequest {
     std::optional<fs::path> resources;
     std::optional<std::string> output;
     std::optional<int> world, level;
@@ -226,13 +227,25 @@ int render(const std::vector<std::string_view>& args) {
     std::optional<float> scale;
     bool shapes = false, timing = false;
     HumanModel model;
+};
+
+// The level as the preview draws it: its records after the start block, and the speed
+// and colours a run that starts with it has.
+struct RenderLevel {
+    Game::LevelBuilder::LevelFile file;
+    std::vector<GameBlock::BlockData> records;
+    Game::LevelData settings;
+};
+
+// Fills `request` from the command line; an exit code when it cannot be run.
+std::optional<int> readRenderOptions(const std::vector<std::string_view>& args, RenderRequest& request) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
         if (option == "--shapes" || option == "--timing") {
-            (option == "--shapes" ? shapes : timing) = true;
+            (option == "--shapes" ? request.shapes : request.timing) = true;
             continue;
         }
-        if (const std::optional<std::string> problem = applyModelOption(args, i, model)) {
+        if (const std::optional<std::string> problem = applyModelOption(args, i, request.model)) {
             if (!problem->empty()) return usage(*problem);
             continue;
         }
@@ -241,97 +254,117 @@ int render(const std::vector<std::string_view>& args) {
         }
         const std::string_view value = args[++i];
         if (option == "--resources") {
-            resources = fs::path(value);
+            request.resources = fs::path(value);
         } else if (option == "--output") {
-            output = std::string(value);
+            request.output = std::string(value);
         } else if (option == "--world") {
-            world = parseInt(value, 0, 999);
-            if (!world) return usage("--world takes a number from 0 to 999");
+            request.world = parseInt(value, 0, 999);
+            if (!request.world) return usage("--world takes a number from 0 to 999");
         } else if (option == "--level") {
-            level = parseInt(value, 0, 999);
-            if (!level) return usage("--level takes a number from 0 to 999");
+            request.level = parseInt(value, 0, 999);
+            if (!request.level) return usage("--level takes a number from 0 to 999");
         } else if (option == "--level-file") {
-            levelFile = std::string(value);
+            request.levelFile = std::string(value);
         } else if (option == "--scale") {
-            scale = parseScale(value);
-            if (!scale) return usage("--scale takes pixels per design unit, from 0.01 to 1");
+            request.scale = parseScale(value);
+            if (!request.scale) return usage("--scale takes pixels per design unit, from 0.01 to 1");
         } else {
             return usage("unknown option " + std::string(option));
         }
     }
-    if (levelFile && (world || level)) return usage("render takes --world and --level, or --level-file, not both");
+    if (request.levelFile && (request.world || request.level)) {
+        return usage("render takes --world and --level, or --level-file, not both");
+    }
     // A designer's own file plays in world 1, as pebble-hoppers --level-file plays it.
-    if (levelFile) world = 1;
-    if (!world || !(level || levelFile) || !output) {
+    if (request.levelFile) request.world = 1;
+    if (!request.world || !(request.level || request.levelFile) || !request.output) {
         return usage("render needs --world and --level (or --level-file), and --output");
     }
-    const fs::path root = resources ? *resources : defaultResourceRoot();
+    return std::nullopt;
+}
+
+// Makes `root` the resource root when it holds the world; an exit code when not.
+std::optional<int> openRenderResources(const fs::path& root, int world) {
     std::error_code error;
     if (!fs::is_directory(root, error)) {
         return fail(root.string() + " is not a folder");
     }
-    const fs::path worldFolder =
-        root / fs::path(Game::LevelBuilder::levelFilePath(*world, 1)).parent_path();
+    const fs::path worldFolder = root / fs::path(Game::LevelBuilder::levelFilePath(world, 1)).parent_path();
     if (!fs::is_directory(worldFolder, error)) {
-        return fail("there is no world " + std::to_string(*world) + " (no folder " + worldFolder.string() + ")");
+        return fail("there is no world " + std::to_string(world) + " (no folder " + worldFolder.string() + ")");
     }
     engine::FileUtils::getInstance().setResourceRoot(fs::absolute(root, error).lexically_normal().string());
     engine::FileUtils::getInstance().setSearchPaths({});
+    return std::nullopt;
+}
 
-    if (levelFile) level = Game::LevelBuilder::levelOfFileName(*levelFile);
-    const std::string levelPath =
-        levelFile ? *levelFile : (root / Game::LevelBuilder::levelFilePath(*world, *level)).string();
-    const Game::LevelBuilder::LevelFile file = levelFile ? Game::LevelBuilder::readLevelFileAt(*levelFile)
-                                                         : Game::LevelBuilder::readLevelFile(*world, *level);
-    if (!file.found) {
-        return fail(levelFile ? *levelFile + ": it does not exist"
-                              : "world " + std::to_string(*world) + " has no level " + std::to_string(*level) +
-                                    " (no file " + levelPath + ")");
+// Reads the level of `request` (its level number set for a level file); an exit code
+// when the file is missing or broken.
+std::optional<int> readRenderLevel(RenderRequest& request, const fs::path& root, RenderLevel& level) {
+    const int world = *request.world;
+    if (request.levelFile) request.level = Game::LevelBuilder::levelOfFileName(*request.levelFile);
+    const std::string levelPath = request.levelFile
+                                      ? *request.levelFile
+                                      : (root / Game::LevelBuilder::levelFilePath(world, *request.level)).string();
+    level.file = request.levelFile ? Game::LevelBuilder::readLevelFileAt(*request.levelFile)
+                                   : Game::LevelBuilder::readLevelFile(world, *request.level);
+    if (!level.file.found) {
+        return fail(request.levelFile ? *request.levelFile + ": it does not exist"
+                                      : "world " + std::to_string(world) + " has no level " +
+                                            std::to_string(*request.level) + " (no file " + levelPath + ")");
     }
-    if (!file.problem.empty()) {
-        return fail(levelPath + ": " + file.problem);
+    if (!level.file.problem.empty()) {
+        return fail(levelPath + ": " + level.file.problem);
     }
     // The level alone, as a run that starts with it lays it: its start block at x 0, row 0.
     Game::LevelBuilder builder;
-    builder.startWith(*world, *level, file.blocks);
-    const std::vector<GameBlock::BlockData> records(builder.records.begin() + 1, builder.records.end());
+    builder.startWith(world, *request.level, level.file.blocks);
+    level.records.assign(builder.records.begin() + 1, builder.records.end());
     // A run takes its speed and block colours from the level it starts with: level 1.
-    Game::LevelData settings;
-    const std::string firstPath = Game::LevelBuilder::levelFilePath(*world, 1);
+    const std::string firstPath = Game::LevelBuilder::levelFilePath(world, 1);
     const engine::ValueMap firstFile = engine::FileUtils::getInstance().getValueMapFromFile(firstPath);
     if (const auto found = firstFile.find("settings");
         found != firstFile.end() && found->second.getType() == engine::Value::Type::Map) {
-        settings.setData(found->second.asValueMap(), firstPath);
+        level.settings.setData(found->second.asValueMap(), firstPath);
     } else {
-        settings.setData(engine::ValueMap());
+        level.settings.setData(engine::ValueMap());
     }
     // A designer's file with settings of its own plays with them.
-    if (levelFile && !file.settings.empty()) settings.setData(file.settings, *levelFile);
+    if (request.levelFile && !level.file.settings.empty()) level.settings.setData(level.file.settings, *request.levelFile);
+    return std::nullopt;
+}
 
-    // The proof's slack, by the preview's record index (the proof's track has the offset
-    // block in front). Worked out before the canvas chooses the art's search paths.
+// The proof's slack, by the preview's record index (the proof's track has the offset
+// block in front). Worked out before the canvas chooses the art's search paths.
+std::map<size_t, levels::TimingNote> timingNotes(const RenderRequest& request, const fs::path& root,
+                                                 const RenderLevel& level) {
     std::map<size_t, levels::TimingNote> notes;
-    if (timing) {
-        const PlaySettings play = loadPlaySettings(root, *world);
-        const std::vector<GameBlock::BlockData> alone = levelAlone(file.blocks, *level);
-        const ProofResult proof = proveTrack(alone, static_cast<int64_t>(alone.size()) - 1, settings.speed.x,
-                                             play.runner, play.obstacles, model);
-        for (const BlockSlack& slack : proof.slack) {
-            if (slack.record < 1) continue;
-            notes[static_cast<size_t>(slack.record) - 1] = {
-                engine::formatString("slack %.2f s", static_cast<double>(slack.seconds)),
-                slack.seconds < 0.15f ? levels::TimingNote::Tight
-                                      : slack.seconds < 0.3f ? levels::TimingNote::Close : levels::TimingNote::Easy};
-        }
-        if (!proof.playable && proof.failedRecord >= 1) {
-            notes[static_cast<size_t>(proof.failedRecord) - 1] = {"no person can play this", levels::TimingNote::Tight};
-            std::cerr << "pebble-levels: level " << *level << " cannot be played: " << proof.reason << "\n";
-        }
+    const PlaySettings play = loadPlaySettings(root, *request.world);
+    const std::vector<GameBlock::BlockData> alone = levelAlone(level.file.blocks, *request.level);
+    const ProofResult proof = proveTrack(alone, static_cast<int64_t>(alone.size()) - 1, level.settings.speed.x,
+                                         play.runner, play.obstacles, request.model);
+    for (const BlockSlack& slack : proof.slack) {
+        if (slack.record < 1) continue;
+        notes[static_cast<size_t>(slack.record) - 1] = {
+            engine::formatString("slack %.2f s", static_cast<double>(slack.seconds)),
+            slack.seconds < 0.15f ? levels::TimingNote::Tight
+                                  : slack.seconds < 0.3f ? levels::TimingNote::Close : levels::TimingNote::Easy};
     }
+    if (!proof.playable && proof.failedRecord >= 1) {
+        notes[static_cast<size_t>(proof.failedRecord) - 1] = {"no person can play this", levels::TimingNote::Tight};
+        std::cerr << "pebble-levels: level " << *request.level << " cannot be played: " << proof.reason << "\n";
+    }
+    return notes;
+}
+
+// Draws the preview into the output picture.
+int drawRender(const RenderRequest& request, const fs::path& root, const RenderLevel& level,
+               const std::map<size_t, levels::TimingNote>& notes) {
     // The length is known before anything is built: the records give it in tiles.
+    const std::vector<GameBlock::BlockData>& records = level.records;
     const float trackLength =
         static_cast<float>(records.back().x + records.back().width - records.front().x) * GameBlock::kTile;
-    const float pictureScale = scale ? *scale : levels::defaultScale(trackLength);
+    const float pictureScale = request.scale ? *request.scale : levels::defaultScale(trackLength);
 
     std::string problem;
     const std::unique_ptr<levels::PreviewCanvas> canvas = levels::PreviewCanvas::create(pictureScale, &problem);
@@ -342,18 +375,31 @@ int render(const std::vector<std::string_view>& args) {
         return fail(root.string() + " has no built tile images (graphics/*/worlds-tiles); give the build's "
                     "Resources folder with --resources");
     }
-    const levels::LevelPreview preview = levels::buildLevelPreview(records, settings, shapes, notes);
+    const levels::LevelPreview preview = levels::buildLevelPreview(records, level.settings, request.shapes, notes);
     const std::optional<levels::PictureLayout> layout = levels::layoutPicture(preview.area, pictureScale, &problem);
     if (!layout) {
         return fail(problem);
     }
-    if (!canvas->draw(preview, *layout, *output, &problem)) {
-        return fail(*output + ": " + problem);
+    const std::string& output = *request.output;
+    if (!canvas->draw(preview, *layout, output, &problem)) {
+        return fail(output + ": " + problem);
     }
-    std::cout << "pebble-levels: wrote " << *output << " (" << layout->width << "x" << layout->height << ", "
+    std::cout << "pebble-levels: wrote " << output << " (" << layout->width << "x" << layout->height << ", "
               << layout->rows << (layout->rows == 1 ? " row, " : " rows, ") << preview.blocks << " blocks, "
               << preview.objects << " objects, scale " << layout->scale << ")\n";
     return kClean;
+}
+
+int render(const std::vector<std::string_view>& args) {
+    RenderRequest request;
+    if (const std::optional<int> exit = readRenderOptions(args, request)) return *exit;
+    const fs::path root = request.resources ? *request.resources : defaultResourceRoot();
+    if (const std::optional<int> exit = openRenderResources(root, *request.world)) return *exit;
+    RenderLevel level;
+    if (const std::optional<int> exit = readRenderLevel(request, root, level)) return *exit;
+    const std::map<size_t, levels::TimingNote> notes =
+        request.timing ? timingNotes(request, root, level) : std::map<size_t, levels::TimingNote>{};
+    return drawRender(request, root, level, notes);
 }
 
 }  // namespace

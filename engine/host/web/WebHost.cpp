@@ -12,15 +12,13 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/AudioEngine.h"
-#include "engine/app/Device.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
-#include "engine/app/LaunchOptions.h"
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/host/LaunchSetup.h"
 #include "engine/host/web/WebGlSurface.h"
 #include "engine/host/web/WebInput.h"
 #include "engine/render/Renderer.h"
@@ -113,16 +111,7 @@ int WebSession::start() {
     files.setResourceRoot(kResourceRoot);
     files.setWritablePath(kWritablePath);
 
-    LaunchOptions& launch = LaunchOptions::current();
-    launch.start = options.start;
-    launch.autoplay = options.autoplay;
-    launch.debugCollisions = options.debugCollisions;
-    launch.seed = options.seed.value_or(LaunchOptions{}.seed);
-    launch.level = options.level.value_or(0);
-    launch.musicVolume = options.musicVolume;
-    launch.soundVolume = options.soundVolume;
-    random().setSeed(launch.seed);
-    Device::setDPI(options.dpi);
+    applyLaunchOptions(options);
     if (options.headless) setClock(&simulatedClock);
 
     // The phone's host calls the library entry once the library is loaded; here the
@@ -133,11 +122,9 @@ int WebSession::start() {
         androidLog(LogPriority::Error, kTag, "the game's pebbleHoppersMain created no application");
         return 1;
     }
-    if (launch.checkLevels) {
-        if (const std::string problem = launch.checkLevels(launch); !problem.empty()) {
-            androidLog(LogPriority::Error, kTag, problem);
-            return kUsageExitCode;
-        }
+    if (const std::string problem = launchLevelProblem(); !problem.empty()) {
+        androidLog(LogPriority::Error, kTag, problem);
+        return kUsageExitCode;
     }
     application->initGLContextAttrs();
     std::string reason;

@@ -131,36 +131,6 @@ uint32_t nextSerial() {
 
 }  // namespace
 
-struct Gles3Backend::ProgramInfo {
-    // A uniform of the program by name number: where it is (looked up once) and the value
-    // last given, so that an unchanged value is not sent again.
-    struct Slot {
-        GLint location = -2;  // -2: not looked up yet; -1: the program has no such uniform
-        bool valueKnown = false;
-        int components = 0;
-        float values[16]{};
-    };
-
-    GLuint name = 0;
-    GLint mvpLocation = -1;
-    bool mvpKnown = false;
-    glm::mat4 mvp{1.0f};
-    std::vector<Slot> slots;  // by uniformNameId
-
-    Slot& slot(const UniformValue& uniform) {
-        const uint32_t id = uniform.nameId != 0 ? uniform.nameId : uniformNameId(uniform.name);
-        if (id >= slots.size()) slots.resize(std::size_t(id) + 1);
-        Slot& s = slots[id];
-        if (s.location == -2) s.location = glGetUniformLocation(name, uniform.name.c_str());
-        return s;
-    }
-
-    void forgetValues() {
-        mvpKnown = false;
-        for (Slot& s : slots) s.valueKnown = false;
-    }
-};
-
 std::unique_ptr<Gles3Backend> Gles3Backend::create(std::unique_ptr<GlSurface> surface,
                                                    std::string* error) {
     if (!surface) {
@@ -658,16 +628,16 @@ uint32_t Gles3Backend::buildProgram(std::string_view vertexSource, std::string_v
         return 0;
     }
 
-    auto info = std::make_unique<ProgramInfo>();
-    info->name = program;
-    info->mvpLocation = glGetUniformLocation(program, "u_mvpMatrix");
+    // Meshes stream their joint palette into one buffer binding, whatever the program.
+    const GLuint joints = glGetUniformBlockIndex(program, "Joints");
+    if (joints != GL_INVALID_INDEX) glUniformBlockBinding(program, joints, kJointBlockBinding);
     const GLint textureLocation = glGetUniformLocation(program, "u_texture");
     if (textureLocation >= 0) {
         glUseProgram(program);
         glUniform1i(textureLocation, 0);
         glUseProgram(boundProgram);
     }
-    programs.emplace(program, std::move(info));
+    programs.emplace(program, std::make_unique<GlProgram>(program));
     return program;
 }
 
@@ -712,7 +682,7 @@ void Gles3Backend::releaseProgram(uint64_t program) {
     programs.erase(found);
 }
 
-Gles3Backend::ProgramInfo& Gles3Backend::programFor(uint64_t handle) {
+GlProgram& Gles3Backend::programFor(uint64_t handle) {
     const GLuint name = glNameOf(handle);
     if (name != 0) {
         auto found = programs.find(name);
@@ -721,10 +691,6 @@ Gles3Backend::ProgramInfo& Gles3Backend::programFor(uint64_t handle) {
     }
     // 0, or a program of an earlier backend that was not rebuilt: the standard one.
     return *programs.at(defaultProgram);
-}
-
-void Gles3Backend::forgetUniformValues(uint32_t program) {
-    if (auto found = programs.find(program); found != programs.end()) found->second->forgetValues();
 }
 
 uint64_t Gles3Backend::createTarget(Texture2D& colour, bool depthStencil) {
@@ -820,42 +786,19 @@ void Gles3Backend::bindElementBuffer(uint32_t buffer) {
     boundElementBuffer = buffer;
 }
 
-void Gles3Backend::useProgram(ProgramInfo& program, const DrawBatch& batch) {
-    if (!stateKnown || boundProgram != program.name) {
-        glUseProgram(program.name);
-        boundProgram = program.name;
+void Gles3Backend::useProgram(GlProgram& program, const DrawBatch& batch) {
+    if (!stateKnown || boundProgram != program.getName()) {
+        glUseProgram(program.getName());
+        boundProgram = program.getName();
     }
-    if (program.mvpLocation >= 0) {
-        const glm::mat4 mvp = drawingToFrame && frameCorrected ? frameCorrection * batch.viewProjection
-                                                               : batch.viewProjection;
-        if (!program.mvpKnown || program.mvp != mvp) {
-            glUniformMatrix4fv(program.mvpLocation, 1, GL_FALSE, &mvp[0][0]);
-            program.mvp = mvp;
-            program.mvpKnown = true;
-        }
-    }
+    const glm::mat4 mvp = toFrame(batch.viewProjection);
+    program.set(GlProgram::Standard::MvpMatrix, 16, &mvp[0][0]);
     if (!batch.uniforms) return;
-    for (const UniformValue& uniform : *batch.uniforms) {
-        ProgramInfo::Slot& slot = program.slot(uniform);
-        const GLint where = slot.location;
-        if (where < 0) continue;
-        const int count = std::clamp(uniform.components, 0, 16);
-        if (slot.valueKnown && slot.components == uniform.components &&
-            std::equal(uniform.values, uniform.values + count, slot.values)) {
-            continue;
-        }
-        slot.valueKnown = true;
-        slot.components = uniform.components;
-        std::copy(uniform.values, uniform.values + count, slot.values);
-        switch (uniform.components) {
-        case 1: glUniform1fv(where, 1, uniform.values); break;
-        case 2: glUniform2fv(where, 1, uniform.values); break;
-        case 3: glUniform3fv(where, 1, uniform.values); break;
-        case 4: glUniform4fv(where, 1, uniform.values); break;
-        case 16: glUniformMatrix4fv(where, 1, GL_FALSE, uniform.values); break;
-        default: assert(false && "uniform with an unsupported number of components"); break;
-        }
-    }
+    for (const UniformValue& uniform : *batch.uniforms) program.set(uniform);
+}
+
+glm::mat4 Gles3Backend::toFrame(const glm::mat4& viewProjection) const {
+    return drawingToFrame && frameCorrected ? frameCorrection * viewProjection : viewProjection;
 }
 
 bool Gles3Backend::stream(const DrawBatch& batch, std::size_t& vertexOffset,

@@ -40,6 +40,7 @@
 
 #include "engine/render/KtxImage.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/gles3/GlProgram.h"
 #include "engine/render/gles3/GlSurface.h"
 
 namespace engine {
@@ -118,7 +119,9 @@ public:
     bool isOverdrawView() const { return overdrawView; }
 
 private:
-    struct ProgramInfo;
+    // The uniform block binding of the joint palette, in every program that has one.
+    static constexpr uint32_t kJointBlockBinding = 0;
+
     struct SharedProgram {
         std::string vertexSource;
         std::string fragmentSource;
@@ -141,10 +144,11 @@ private:
 
     uint32_t buildProgram(std::string_view vertexSource, std::string_view fragmentSource,
                           std::string* error);
-    ProgramInfo& programFor(uint64_t handle);
-    // The values last sent to a program's uniforms are no longer known (set elsewhere).
-    void forgetUniformValues(uint32_t program);
-    void useProgram(ProgramInfo& program, const DrawBatch& batch);
+    GlProgram& programFor(uint64_t handle);
+    void useProgram(GlProgram& program, const DrawBatch& batch);
+    // A view-projection as drawn into the current target: into the frame, corrected so
+    // that the viewport's fractional edges fall where they belong.
+    glm::mat4 toFrame(const glm::mat4& viewProjection) const;
     // Texture name to sample for `texture`, uploading when needed; 0 when it cannot be
     // drawn (a render target that has no storage in this backend).
     uint32_t textureFor(Texture2D* texture);
@@ -168,7 +172,7 @@ private:
 
     std::unique_ptr<GlSurface> surface;
     uint32_t serial;  // distinguishes this backend's handles from another's
-    std::unordered_map<uint32_t, std::unique_ptr<ProgramInfo>> programs;  // by GL name
+    std::unordered_map<uint32_t, std::unique_ptr<GlProgram>> programs;  // by GL name
     std::unordered_multimap<uint64_t, SharedProgram> sharedPrograms;      // by hash of the sources
     uint32_t defaultProgram = 0;
     uint32_t colourProgram = 0;  // plain colour with the standard program
@@ -225,18 +229,19 @@ private:
         uint32_t indexBuffer = 0;
         std::size_t indexCount = 0;
     };
-    struct MeshProgram {
-        int model = -1;  // uniform locations; -1 when the program lacks one
-        int viewProjection = -1;
-        int color = -1;
-        int viewportSize = -1;
-        std::vector<std::pair<std::string, int>> uniforms;  // other names, looked up once
-    };
     bool ensureMeshSupport();
-    MeshProgram* meshProgramFor(uint64_t handle);
+    // The program a mesh draw asks for, or the standard skinned one for 0, a foreign or
+    // a released handle.
+    GlProgram& meshProgramFor(uint64_t handle);
+    // The steps of drawMesh.
+    void useMeshProgram(GlProgram& program, const MeshDraw& draw, const glm::mat4& viewProjection);
+    void uploadJoints(const MeshDraw& draw);
+    void applyMeshState(const MeshRenderState& state, const glm::mat4& modelViewProjection);
+    void bindMeshTexture(Texture2D* texture);
+    // Leaves GL as the 2D path expects to find it.
+    void restoreSpriteState();
     void releaseMeshResources();
     std::unordered_map<uint32_t, MeshBuffers> meshes;  // by vertex array name
-    std::unordered_map<uint32_t, MeshProgram> meshPrograms;  // by program name
     uint32_t skinnedProgram = 0;
     uint32_t jointBuffer = 0;
     bool meshSupportFailed = false;

@@ -22,7 +22,6 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kLogTag = "gles3";
-constexpr GLuint kJointBlockBinding = 0;
 
 constexpr GLuint kMeshPosition = 0;
 constexpr GLuint kMeshNormal = 1;
@@ -52,23 +51,11 @@ bool Gles3Backend::ensureMeshSupport() {
     return true;
 }
 
-Gles3Backend::MeshProgram* Gles3Backend::meshProgramFor(uint64_t handle) {
-    GLuint name = skinnedProgram;
-    if (handle != 0) {
-        const GLuint own = glNameOf(handle);
-        // A program of another backend, or one released: the standard one draws instead.
-        if (own != 0 && programs.count(own) != 0) name = own;
+GlProgram& Gles3Backend::meshProgramFor(uint64_t handle) {
+    if (const GLuint own = glNameOf(handle); own != 0) {
+        if (auto found = programs.find(own); found != programs.end()) return *found->second;
     }
-    auto found = meshPrograms.find(name);
-    if (found != meshPrograms.end()) return &found->second;
-    MeshProgram info;
-    info.model = glGetUniformLocation(name, "u_model");
-    info.viewProjection = glGetUniformLocation(name, "u_viewProjection");
-    info.color = glGetUniformLocation(name, "u_color");
-    info.viewportSize = glGetUniformLocation(name, "u_viewportSize");
-    const GLuint block = glGetUniformBlockIndex(name, "Joints");
-    if (block != GL_INVALID_INDEX) glUniformBlockBinding(name, block, kJointBlockBinding);
-    return &meshPrograms.emplace(name, std::move(info)).first->second;
+    return *programs.at(skinnedProgram);
 }
 
 uint64_t Gles3Backend::createMesh(const MeshVertex* vertices, std::size_t vertexCount, const uint32_t* indices,
@@ -148,63 +135,30 @@ void Gles3Backend::drawMesh(const MeshDraw& draw) {
         return;
     }
     if (!ensureMeshSupport()) return;
-    MeshProgram* program = meshProgramFor(draw.program);
-    const GLuint programName = [&] {
-        const GLuint own = glNameOf(draw.program);
-        return own != 0 && programs.count(own) != 0 ? own : skinnedProgram;
-    }();
+    const glm::mat4 viewProjection = toFrame(draw.viewProjection);
+    useMeshProgram(meshProgramFor(draw.program), draw, viewProjection);
+    uploadJoints(draw);
+    applyMeshState(draw.state, viewProjection * draw.model);
+    bindMeshTexture(draw.texture);
+    glBindVertexArray(found->first);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(std::size_t(draw.firstIndex) * sizeof(uint32_t)));
+    restoreSpriteState();
+}
 
-    GLuint texture = whiteTexture;
-    SamplerSettings sampling{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrap::Clamp, TextureWrap::Clamp};
-    if (draw.texture) {
-        const GLuint uploaded = textureFor(draw.texture);
-        if (uploaded != 0) {
-            texture = uploaded;
-            sampling = draw.texture->getSampler();
-        }
-    }
-    const GLuint sampler = samplerFor(sampling);
+void Gles3Backend::useMeshProgram(GlProgram& program, const MeshDraw& draw, const glm::mat4& viewProjection) {
+    glUseProgram(program.getName());
+    boundProgram = program.getName();
+    program.set(GlProgram::Standard::Model, 16, &draw.model[0][0]);
+    program.set(GlProgram::Standard::ViewProjection, 16, &viewProjection[0][0]);
+    program.set(GlProgram::Standard::Color, 4, draw.color);
+    const float viewportSize[2] = {float(targetWidth), float(targetHeight)};
+    program.set(GlProgram::Standard::ViewportSize, 2, viewportSize);
+    if (!draw.uniforms) return;
+    for (const UniformValue& uniform : *draw.uniforms) program.set(uniform);
+}
 
-    glUseProgram(programName);
-    boundProgram = programName;
-    // Uniforms set here are not the ones the 2D path remembers for this program.
-    forgetUniformValues(programName);
-    // Into the frame, the viewport's fractional edges as for 2D draws.
-    const glm::mat4 viewProjection =
-        drawingToFrame && frameCorrected ? frameCorrection * draw.viewProjection : draw.viewProjection;
-    if (program->model >= 0) glUniformMatrix4fv(program->model, 1, GL_FALSE, &draw.model[0][0]);
-    if (program->viewProjection >= 0) {
-        glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    }
-    if (program->color >= 0) glUniform4fv(program->color, 1, draw.color);
-    if (program->viewportSize >= 0) glUniform2f(program->viewportSize, float(targetWidth), float(targetHeight));
-    if (draw.uniforms) {
-        for (const UniformValue& uniform : *draw.uniforms) {
-            GLint where = -1;
-            bool known = false;
-            for (const auto& [name, location] : program->uniforms) {
-                if (name == uniform.name) {
-                    where = location;
-                    known = true;
-                    break;
-                }
-            }
-            if (!known) {
-                where = glGetUniformLocation(programName, uniform.name.c_str());
-                program->uniforms.emplace_back(uniform.name, where);
-            }
-            if (where < 0) continue;
-            switch (uniform.components) {
-            case 1: glUniform1fv(where, 1, uniform.values); break;
-            case 2: glUniform2fv(where, 1, uniform.values); break;
-            case 3: glUniform3fv(where, 1, uniform.values); break;
-            case 4: glUniform4fv(where, 1, uniform.values); break;
-            case 16: glUniformMatrix4fv(where, 1, GL_FALSE, uniform.values); break;
-            default: break;
-            }
-        }
-    }
-
+void Gles3Backend::uploadJoints(const MeshDraw& draw) {
     const uint32_t jointCount = draw.joints ? std::min(draw.jointCount, kMaxMeshJoints) : 0;
     glBindBuffer(GL_UNIFORM_BUFFER, jointBuffer);
     if (jointCount > 0) {
@@ -214,8 +168,9 @@ void Gles3Backend::drawMesh(const MeshDraw& draw) {
         glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(glm::mat4), &identity[0][0]);
     }
     glBindBufferBase(GL_UNIFORM_BUFFER, kJointBlockBinding, jointBuffer);
+}
 
-    const MeshRenderState& state = draw.state;
+void Gles3Backend::applyMeshState(const MeshRenderState& state, const glm::mat4& modelViewProjection) {
     if (state.cull == MeshRenderState::Cull::None) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -224,7 +179,7 @@ void Gles3Backend::drawMesh(const MeshDraw& draw) {
     }
     // Projections turn z over, so an unmirrored world keeps a negative determinant here;
     // a mirroring model or view turns the winding of every face on screen.
-    const float handedness = glm::determinant(glm::mat3(viewProjection * draw.model));
+    const float handedness = glm::determinant(glm::mat3(modelViewProjection));
     glFrontFace(handedness > 0.0f ? GL_CW : GL_CCW);
     if (state.depthTest) {
         glEnable(GL_DEPTH_TEST);
@@ -242,16 +197,27 @@ void Gles3Backend::drawMesh(const MeshDraw& draw) {
     } else {
         glDisable(GL_BLEND);
     }
+}
 
+// An untextured mesh, or one whose texture cannot be drawn, samples the white texture.
+void Gles3Backend::bindMeshTexture(Texture2D* texture) {
+    GLuint name = whiteTexture;
+    SamplerSettings sampling{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrap::Clamp, TextureWrap::Clamp};
+    if (texture) {
+        if (const GLuint uploaded = textureFor(texture); uploaded != 0) {
+            name = uploaded;
+            sampling = texture->getSampler();
+        }
+    }
+    const GLuint sampler = samplerFor(sampling);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    boundTexture = texture;
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTexture = name;
     glBindSampler(0, sampler);
     boundSampler = sampler;
-    glBindVertexArray(found->first);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(std::size_t(draw.firstIndex) * sizeof(uint32_t)));
+}
 
+void Gles3Backend::restoreSpriteState() {
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glDisable(GL_CULL_FACE);
