@@ -17,10 +17,11 @@ namespace levels {
 
 namespace {
 
-constexpr float kTile = 160.0f;
-constexpr float kRowOrigin = 540.0f;
-constexpr float kGapTolerance = 5.0f;
-constexpr float kTurnFactor = 0.1f;
+// The track's geometry and the step a runner takes are the game's own.
+constexpr float kTile = GameBlock::kTile;
+constexpr float kRowOrigin = GameBlock::kRowOrigin;
+constexpr float kGapTolerance = Game::kMaxGap;
+constexpr float kTurnFactor = 0.1f;  // a runner's default turnFactor: its tilt closes 0.1 of the turn a frame
 constexpr float kNear = 600.0f;  // obstacles further than this from the runner are skipped
 constexpr int kMaxReach = 3;
 constexpr int kRows = 2 * kMaxReach + 1;  // block offsets -3..3, as indices 0..6
