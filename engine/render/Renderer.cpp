@@ -201,8 +201,12 @@ struct Renderer::Impl {
         passKind = !affine ? PassKind::Projective : unturned ? PassKind::AxisAligned : PassKind::Affine;
     }
 
+    // Points on one line across the screen (a quad scaled to nothing on an axis, x and y
+    // mapped without turning or perspective) cover no pixel centre.
+    static bool noArea(const Box& box) { return !(box.maxX > box.minX) || !(box.maxY > box.minY); }
+
     // Clips the points against the view volume: false when they all lie beyond one of its
-    // planes (nothing of a convex shape through them can show). Otherwise `bounds` gets
+    // planes (nothing of a convex shape through them can show), or cover no area on screen. Otherwise `bounds` gets
     // their rectangle, or the whole plane when a point is behind the eye or not a number,
     // where no finite rectangle is safe.
     bool clip(const Vertex* points, std::size_t count, ScreenBounds& bounds) const {
@@ -237,7 +241,7 @@ struct Renderer::Impl {
         axis(m[0][0], m[3][0], world.minX, world.maxX, clipped.minX, clipped.maxX);
         axis(m[1][1], m[3][1], world.minY, world.maxY, clipped.minY, clipped.maxY);
         axis(m[2][2], m[3][2], world.minZ, world.maxZ, clipped.minZ, clipped.maxZ);
-        if (offView(clipped)) return false;
+        if (offView(clipped) || noArea(world)) return false;
         bounds = {world.minX, world.minY, world.maxX, world.maxY};
         return true;
     }
@@ -255,7 +259,7 @@ struct Renderer::Impl {
             bounds = ScreenBounds::everything();
             return true;
         }
-        if (offView(clipped)) return false;
+        if (offView(clipped) || noArea(clipped)) return false;
         bounds = {clipped.minX - kDeviceBoundsPad, clipped.minY - kDeviceBoundsPad, clipped.maxX + kDeviceBoundsPad,
                   clipped.maxY + kDeviceBoundsPad};
         return true;

@@ -1,7 +1,7 @@
 // Renderer: the frame's command queue. Nodes add commands while the scene is visited,
 // camera pass by camera pass; at the end of each pass the queue is flushed to the
 // backend as few draw calls as the picture allows. Commands wholly outside the pass's
-// view volume are dropped (culled). A command joins the open batch when its state
+// view volume are dropped (culled), and so are flat ones (a quad scaled to nothing). A command joins the open batch when its state
 // (texture, program, uniform values, blend, primitive, edge clamping) matches; otherwise
 // it may join an earlier batch of its state when its screen bounds overlap nothing drawn
 // after that batch, so the result is always the picture in-order drawing gives. It
@@ -47,7 +47,7 @@ struct QuadCommand {
 struct FrameStats {
     uint32_t drawCalls = 0;
     uint32_t vertices = 0;
-    uint32_t culledCommands = 0;  // quads and triangle runs dropped as wholly off view
+    uint32_t culledCommands = 0;  // quads and triangle runs dropped as wholly off view or of no area
     uint32_t depthClears = 0;     // clears of depth and stencil (needDepth, clearDepth)
 };
 

@@ -112,6 +112,7 @@ std::unique_ptr<HeadlessEglSurface> HeadlessEglSurface::create(int widthPixels, 
 HeadlessEglSurface::~HeadlessEglSurface() {
     if (!display) return;
     if (context && makeCurrent()) {
+        waitForFrameInFlight();
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
         if (colourBuffer) glDeleteRenderbuffers(1, &colourBuffer);
         if (depthStencilBuffer) glDeleteRenderbuffers(1, &depthStencilBuffer);
@@ -163,9 +164,37 @@ void HeadlessEglSurface::resizeFrame(int widthPixels, int heightPixels) {
     if (!allocateFrame(widthPixels, heightPixels)) allocateFrame(width, height);
 }
 
-// A frame is presented once it is wholly drawn: a software rasteriser would otherwise
-// queue frame after frame behind a glFlush, and the first call that must wait for them
-// (a texture update) would take seconds, and their memory with it.
-void HeadlessEglSurface::present() { glFinish(); }
+// The frame goes to the GL and is drawn while the next one is made, as a phone's GPU
+// draws a frame behind its CPU; presenting waits for the frame before it. So at most one
+// frame is ever queued: a software rasteriser would otherwise queue frame after frame
+// behind a glFlush, and the first call that must wait for them (a texture update) would
+// take seconds, and their memory with it. The first frame is waited for whole, so that
+// start-up ends with a drawn frame.
+void HeadlessEglSurface::present() {
+    if (!presentedBefore) {
+        presentedBefore = true;
+        glFinish();
+        return;
+    }
+    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    waitForFrameInFlight();
+    if (drawn == nullptr) {
+        glFinish();
+        return;
+    }
+    frameInFlight = drawn;
+}
+
+void HeadlessEglSurface::waitForFrameInFlight() {
+    if (frameInFlight == nullptr) return;
+    const auto sync = static_cast<GLsync>(frameInFlight);
+    constexpr GLuint64 kOneSecond = 1'000'000'000;
+    GLenum status = GL_TIMEOUT_EXPIRED;
+    while (status == GL_TIMEOUT_EXPIRED) status = glClientWaitSync(sync, 0, kOneSecond);
+    if (status == GL_WAIT_FAILED) glFinish();
+    glDeleteSync(sync);
+    frameInFlight = nullptr;
+}
 
 }  // namespace engine

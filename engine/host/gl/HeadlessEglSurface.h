@@ -1,7 +1,8 @@
 // HeadlessEglSurface: a GLES 3.0 context with no window, through EGL. It prefers Mesa's
 // surfaceless platform and falls back to the default display with a 1x1 pbuffer; the
 // frame is a framebuffer object (RGBA8 colour, D24S8 depth-stencil) of the size the
-// renderer asks for. It does not multisample and shows nothing on screen.
+// renderer asks for. It does not multisample and shows nothing on screen. The GL draws a
+// frame while the next is made, one frame behind at most.
 //
 //   std::string reason;
 //   auto surface = engine::HeadlessEglSurface::create(1920, 1080, engine::GLContextAttrs{}, &reason);
@@ -44,6 +45,8 @@ public:
 private:
     HeadlessEglSurface() = default;
     bool allocateFrame(int widthPixels, int heightPixels);
+    // Waits until the GL has drawn the frame presented last (see present).
+    void waitForFrameInFlight();
 
     // EGL handles kept as void* so that this header does not pull in EGL (and X11).
     void* display = nullptr;  // EGLDisplay
@@ -56,6 +59,8 @@ private:
     uint32_t depthStencilBuffer = 0;  // renderbuffer, 0 when not wanted
     int width = 0;                    // pixels
     int height = 0;
+    void* frameInFlight = nullptr;    // GLsync of the frame presented last, until it is drawn
+    bool presentedBefore = false;
 };
 
 }  // namespace engine

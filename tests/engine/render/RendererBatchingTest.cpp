@@ -354,6 +354,9 @@ TEST_F(RendererBatchingTest, QuadsWhollyOutsideTheViewAreCulledAndPartlyVisibleO
         {"turned, one corner reaching in", rotated(rect(tex(0), -8, 26, -1, 33), 45.0f), true},
         {"turned, wholly left", rotated(rect(tex(0), -30, 26, -16, 40), 45.0f), false},
         {"near the front of the depth range", atDepth(rect(tex(0), 10, 10, 20, 20), 0.99f), true},
+        {"scaled to nothing across", rect(tex(0), 15, 10, 15, 20), false},
+        {"scaled to nothing down", rect(tex(0), 10, 15, 20, 15), false},
+        {"scaled to a point", rect(tex(0), 15, 15, 15, 15), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,6 +365,14 @@ TEST_F(RendererBatchingTest, QuadsWhollyOutsideTheViewAreCulledAndPartlyVisibleO
         EXPECT_EQ(rr.backend->draws.size(), c.kept ? 1u : 0u);
         EXPECT_EQ(rr.renderer->getLastFrameStats().culledCommands, c.kept ? 0u : 1u);
     }
+}
+
+// A quad scaled to nothing (a coin shrinking away) covers no pixel, so it stands in no
+// other quad's way.
+TEST_F(RendererBatchingTest, AFlatQuadDoesNotKeepLaterQuadsFromTheirBatch) {
+    draw({rect(tex(0), 0, 0, 40, 40, 1), rect(tex(1), 20, 10, 20, 30, 2), rect(tex(0), 10, 10, 30, 30, 3)});
+    EXPECT_EQ(tagsPerDraw(), (std::vector<std::vector<int>>{{1, 3}}));
+    EXPECT_EQ(rr.renderer->getLastFrameStats().culledCommands, 1u);
 }
 
 TEST_F(RendererBatchingTest, TrianglesAreCulledAsAWholeOnly) {
