@@ -23,6 +23,10 @@ void GlobalZQueue::addQuad(float z, const QuadCommand& quad) {
     c.blend = quad.blend;
     c.clampS = quad.clampS;
     c.clampT = quad.clampT;
+    c.hides[0] = quad.hidesMinX;
+    c.hides[1] = quad.hidesMinY;
+    c.hides[2] = quad.hidesMaxX;
+    c.hides[3] = quad.hidesMaxY;
     c.firstVertex = vertices.size();
     c.vertexCount = 4;
     vertices.insert(vertices.end(), quad.vertices, quad.vertices + 4);
@@ -96,6 +100,10 @@ void GlobalZQueue::replay(Renderer& renderer) {
             quad.blend = c.blend;
             quad.clampS = c.clampS;
             quad.clampT = c.clampT;
+            quad.hidesMinX = c.hides[0];
+            quad.hidesMinY = c.hides[1];
+            quad.hidesMaxX = c.hides[2];
+            quad.hidesMaxY = c.hides[3];
             std::copy(v, v + 4, quad.vertices);
             renderer.addQuad(quad);
             break;

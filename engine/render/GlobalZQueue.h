@@ -45,6 +45,7 @@ private:
         BlendFunc blend;
         bool clampS = false;
         bool clampT = false;
+        float hides[4] = {};  // a quad's QuadCommand::hides*: min x, min y, max x, max y
         float lineWidth = 1.0f;
         std::size_t firstVertex = 0, vertexCount = 0;
         std::size_t firstIndex = 0, indexCount = 0;

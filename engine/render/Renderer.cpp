@@ -147,6 +147,12 @@ struct Renderer::Impl {
         // While only quads joined, the indices are the quad pattern and are not written.
         bool quadsOnly = true;
         std::vector<uint16_t> indices;
+        // Quads (by index, in order) that paint a rectangle with opaque pixels, and which.
+        struct Hider {
+            std::size_t quad;
+            ScreenBounds area;
+        };
+        std::vector<Hider> hiders;
     };
 
     // A batch's state, as commands compare it.
@@ -346,8 +352,174 @@ struct Renderer::Impl {
         for (std::size_t i = 0; i < batchCount; ++i) {
             batches[i].vertices.clear();
             batches[i].indices.clear();
+            batches[i].hiders.clear();
         }
         batchCount = 0;
+    }
+
+    // Hidden-surface removal for unturned passes: walking the pass's quads from the last
+    // drawn to the first, each quad wholly inside an opaque rectangle painted after it is
+    // left out, and an upright one that such a rectangle covers across its whole height
+    // (or width) is cut back to the parts that show (one or two), their texture
+    // coordinates cut with them, so the picture is the one drawing everything gives.
+    // Batches that hold other triangles or lines neither hide nor are hidden. Returns the
+    // quads left out.
+    static constexpr std::size_t kMaxOccluders = 64;
+
+    // What the quad paints opaque: the rectangle its node gives, or the whole of an
+    // upright quad drawn without blending by the standard program (it replaces what lies
+    // under it, whatever its pixels hold).
+    static bool hidesArea(const QuadCommand& quad, const State& state, ScreenBounds& out) {
+        if (quad.hidesMaxX > quad.hidesMinX && quad.hidesMaxY > quad.hidesMinY) {
+            out = {quad.hidesMinX, quad.hidesMinY, quad.hidesMaxX, quad.hidesMaxY};
+            return true;
+        }
+        const Vertex* v = quad.vertices;
+        const bool upright = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[2].y && v[1].y == v[3].y;
+        if (state.blend != BlendFunc::disabled() || state.program != 0 || !upright) return false;
+        out = boxOfQuad(v);
+        return true;
+    }
+    // Scratch, kept for its storage: the occluders met so far, the parts that show of
+    // the quad at hand, and a batch's vertices as they will be drawn.
+    std::vector<ScreenBounds> occluders;
+    std::vector<Vertex> shownParts;
+    std::vector<Vertex> shownVertices;
+
+    std::size_t hideCovered() {
+        occluders.clear();
+        std::size_t hiddenCount = 0;
+        for (std::size_t bi = batchCount; bi-- > 0;) {
+            Batch& b = batches[bi];
+            if (b.primitive != DrawBatch::Primitive::Triangles || !b.quadsOnly) continue;
+            const std::size_t quads = b.vertices.size() / 4;
+            std::size_t next = b.hiders.size();
+            // Built back to front, then turned round.
+            shownVertices.clear();
+            bool changed = false;
+            for (std::size_t q = quads; q-- > 0;) {
+                const Vertex* quad = b.vertices.data() + q * 4;
+                shownParts.clear();
+                if (occluders.empty()) {
+                    shownParts.insert(shownParts.end(), quad, quad + 4);
+                } else {
+                    Vertex part[4];
+                    std::copy_n(quad, 4, part);
+                    cutQuad(part, 0);
+                    changed = changed || shownParts.size() != 4 || !std::equal(quad, quad + 4, shownParts.begin(), sameVertex);
+                }
+                if (shownParts.empty()) ++hiddenCount;
+                for (std::size_t p = shownParts.size(); p >= 4; p -= 4) {
+                    shownVertices.insert(shownVertices.end(), shownParts.begin() + std::ptrdiff_t(p - 4),
+                                         shownParts.begin() + std::ptrdiff_t(p));
+                }
+                for (; next > 0 && b.hiders[next - 1].quad == q; --next) addOccluder(b.hiders[next - 1].area);
+            }
+            if (!changed || shownVertices.size() > kMaxBatchVertices) continue;
+            // Quads back in drawing order, each quad's own vertex order kept.
+            const std::size_t shownQuads = shownVertices.size() / 4;
+            b.vertices.resize(shownVertices.size());
+            for (std::size_t q = 0; q < shownQuads; ++q) {
+                std::copy_n(shownVertices.begin() + std::ptrdiff_t((shownQuads - 1 - q) * 4), 4,
+                            b.vertices.begin() + std::ptrdiff_t(q * 4));
+            }
+        }
+        return hiddenCount;
+    }
+
+    static bool sameVertex(const Vertex& a, const Vertex& c) {
+        return a.x == c.x && a.y == c.y && a.z == c.z && a.u == c.u && a.v == c.v && a.r == c.r && a.g == c.g &&
+               a.b == c.b && a.a == c.a;
+    }
+
+    void addOccluder(const ScreenBounds& area) {
+        const auto size = [](const ScreenBounds& r) { return double(r.maxX - r.minX) * double(r.maxY - r.minY); };
+        if (occluders.size() < kMaxOccluders) {
+            occluders.push_back(area);
+            return;
+        }
+        auto smallest = std::min_element(occluders.begin(), occluders.end(),
+                                         [&size](const ScreenBounds& a, const ScreenBounds& c) { return size(a) < size(c); });
+        if (size(*smallest) < size(area)) *smallest = area;
+    }
+
+    static ScreenBounds boxOfQuad(const Vertex* v) {
+        ScreenBounds box;
+        for (int i = 0; i < 4; ++i) box.add({v[i].x, v[i].y, v[i].x, v[i].y});
+        return box;
+    }
+
+    // Appends to shownParts what of the quad (four vertices in QuadCommand order) the
+    // occluders from `first` on leave showing: nothing when one holds it whole.
+    void cutQuad(Vertex* v, std::size_t first) {
+        ScreenBounds box = boxOfQuad(v);
+        // Only an upright quad, textured upright in one colour, can be cut exactly.
+        const auto sameColour = [](const Vertex& a, const Vertex& c) {
+            return a.r == c.r && a.g == c.g && a.b == c.b && a.a == c.a;
+        };
+        const bool cuttable = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[2].y && v[1].y == v[3].y &&
+                              v[0].u == v[1].u && v[2].u == v[3].u && v[0].v == v[2].v && v[1].v == v[3].v &&
+                              sameColour(v[0], v[1]) && sameColour(v[0], v[2]) && sameColour(v[0], v[3]);
+        for (std::size_t i = first; i < occluders.size(); ++i) {
+            const ScreenBounds& o = occluders[i];
+            if (o.minX <= box.minX && o.maxX >= box.maxX && o.minY <= box.minY && o.maxY >= box.maxY) return;
+            if (!cuttable || !o.overlaps(box)) continue;
+            if (o.minY <= box.minY && o.maxY >= box.maxY) {
+                if (o.minX > box.minX && o.maxX < box.maxX) {
+                    // Through the middle: the part before it goes on alone.
+                    Vertex before[4];
+                    std::copy_n(v, 4, before);
+                    cutAcross(before, box.maxX, o.minX);
+                    cutQuad(before, i + 1);
+                    cutAcross(v, box.minX, o.maxX);
+                } else if (o.minX <= box.minX) {
+                    cutAcross(v, box.minX, o.maxX);
+                } else {
+                    cutAcross(v, box.maxX, o.minX);
+                }
+            } else if (o.minX <= box.minX && o.maxX >= box.maxX) {
+                if (o.minY > box.minY && o.maxY < box.maxY) {
+                    Vertex before[4];
+                    std::copy_n(v, 4, before);
+                    cutDown(before, box.maxY, o.minY);
+                    cutQuad(before, i + 1);
+                    cutDown(v, box.minY, o.maxY);
+                } else if (o.minY <= box.minY) {
+                    cutDown(v, box.minY, o.maxY);
+                } else {
+                    cutDown(v, box.maxY, o.minY);
+                }
+            } else {
+                continue;
+            }
+            box = boxOfQuad(v);
+        }
+        shownParts.insert(shownParts.end(), v, v + 4);
+    }
+
+    // Moves the upright quad's side at x = `from` to x = `to`, its texture coordinate
+    // interpolated along the quad.
+    static void cutAcross(Vertex* v, float from, float to) {
+        const bool firstSide = v[0].x == from;  // top-left and bottom-left
+        Vertex& a = v[firstSide ? 0 : 2];
+        Vertex& b = v[firstSide ? 1 : 3];
+        const Vertex& other = v[firstSide ? 2 : 0];
+        const float t = (to - a.x) / (other.x - a.x);
+        const float u = a.u + (other.u - a.u) * t;
+        a.x = b.x = to;
+        a.u = b.u = u;
+    }
+
+    // The same for the side at y = `from` (top or bottom edge).
+    static void cutDown(Vertex* v, float from, float to) {
+        const bool firstSide = v[0].y == from;  // top-left and top-right
+        Vertex& a = v[firstSide ? 0 : 1];
+        Vertex& b = v[firstSide ? 2 : 3];
+        const Vertex& other = v[firstSide ? 1 : 0];
+        const float t = (to - a.y) / (other.y - a.y);
+        const float tv = a.v + (other.v - a.v) * t;
+        a.y = b.y = to;
+        a.v = b.v = tv;
     }
 };
 
@@ -532,7 +704,13 @@ void Renderer::addQuad(const QuadCommand& quad) {
     Impl::Batch& b = impl->batchFor(state, 4, bounds);
     const auto base = static_cast<uint16_t>(b.vertices.size());
     b.vertices.insert(b.vertices.end(), quad.vertices, quad.vertices + 4);
-    if (b.quadsOnly) return;
+    if (b.quadsOnly) {
+        ScreenBounds hides;
+        if (impl->passKind == Impl::PassKind::AxisAligned && Impl::hidesArea(quad, state, hides)) {
+            b.hiders.push_back({b.vertices.size() / 4 - 1, hides});
+        }
+        return;
+    }
     const std::size_t first = b.indices.size();
     b.indices.resize(first + 6);
     writeQuadIndices(b.indices.data() + first, base);
@@ -682,8 +860,12 @@ void Renderer::flush() {
     if (!globalZQueue.empty() && !globalZQueue.isReplaying()) globalZQueue.replay(*this);
     if (impl->batchCount == 0) return;
     settleClear();
+    if (impl->passKind == Impl::PassKind::AxisAligned) {
+        currentFrame.hiddenQuads += static_cast<uint32_t>(impl->hideCovered());
+    }
     for (std::size_t i = 0; i < impl->batchCount; ++i) {
         Impl::Batch& b = impl->batches[i];
+        if (b.vertices.empty()) continue;  // wholly hidden
         DrawBatch draw;
         draw.vertices = b.vertices.data();
         draw.vertexCount = b.vertices.size();

@@ -1,7 +1,10 @@
 // Renderer: the frame's command queue. Nodes add commands while the scene is visited,
 // camera pass by camera pass; at the end of each pass the queue is flushed to the
 // backend as few draw calls as the picture allows. Commands wholly outside the pass's
-// view volume are dropped (culled), and so are flat ones (a quad scaled to nothing). A command joins the open batch when its state
+// view volume are dropped (culled), and so are flat ones (a quad scaled to nothing). In
+// passes whose camera is not turned, quads hidden under opaque rectangles drawn after
+// them in the pass (QuadCommand::hides*, or quads drawn without blending) are left out or
+// cut back to what shows. A command joins the open batch when its state
 // (texture, program, uniform values, blend, primitive, edge clamping) matches; otherwise
 // it may join an earlier batch of its state when its screen bounds overlap nothing drawn
 // after that batch, so the result is always the picture in-order drawing gives. It
@@ -42,6 +45,10 @@ struct QuadCommand {
     bool clampT = false;
     // Corners in world space: top-left, bottom-left, top-right, bottom-right.
     Vertex vertices[4];
+    // A world rectangle that this quad and the quads its node adds right after it paint
+    // with opaque pixels, so that what was drawn before under it need not be; none while
+    // hidesMaxX <= hidesMinX. Used in passes whose camera is not turned.
+    float hidesMinX = 0.0f, hidesMinY = 0.0f, hidesMaxX = 0.0f, hidesMaxY = 0.0f;
 };
 
 struct FrameStats {
@@ -49,6 +56,7 @@ struct FrameStats {
     uint32_t vertices = 0;
     uint32_t culledCommands = 0;  // quads and triangle runs dropped as wholly off view or of no area
     uint32_t depthClears = 0;     // clears of depth and stencil (needDepth, clearDepth)
+    uint32_t hiddenQuads = 0;     // quads left out as hidden under opaque ones drawn later
 };
 
 class Renderer {

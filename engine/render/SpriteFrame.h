@@ -64,6 +64,11 @@ public:
     // Where the frame's image shows (FrameCoverage); empty: not known, the whole frame.
     const std::vector<CoverageBand>& getCoverage() const { return coverage; }
     void setCoverage(std::vector<CoverageBand> bands) { coverage = std::move(bands); }
+    // A rectangle of the frame whose texels are all opaque (pixels from its top-left, as
+    // rectInPixels' size; unrotated frames only), so that a sprite drawn over others can
+    // tell the renderer what it hides. Empty: none known.
+    const Rect& getOpaqueRect() const { return opaqueRect; }
+    void setOpaqueRect(const Rect& rect) { opaqueRect = rect; }
 
 private:
     friend class Factory;
@@ -76,6 +81,7 @@ private:
     std::string name;
     std::string sheetFile;
     std::vector<CoverageBand> coverage;
+    Rect opaqueRect;
 };
 
 }  // namespace engine

@@ -102,6 +102,7 @@ struct ParsedEntry {
     bool rotated = false;
     Vec2 offset;
     Size sourceSize;
+    Rect opaqueRect;
 };
 
 const Value* find(const ValueMap& map, const char* key) {
@@ -147,6 +148,15 @@ const char* parseEntry(const ValueMap& entry, int textureWidth, int textureHeigh
         out.rect.origin.x + regionWidth > float(textureWidth) ||
         out.rect.origin.y + regionHeight > float(textureHeight)) {
         return "rectangle reaches outside the texture";
+    }
+    // Our packer's note of the frame's largest wholly opaque rectangle; one that does not
+    // fit the frame (or a turned one) is not trusted, and the sprite hides nothing.
+    if (const Value* opaque = find(entry, "opaqueRect"); opaque != nullptr && !out.rotated) {
+        const std::optional<Rect> r = parseRect(opaque->asString());
+        if (r && r->origin.x >= 0.0f && r->origin.y >= 0.0f && r->size.width > 0.0f && r->size.height > 0.0f &&
+            r->origin.x + r->size.width <= out.rect.size.width && r->origin.y + r->size.height <= out.rect.size.height) {
+            out.opaqueRect = *r;
+        }
     }
     return nullptr;
 }
@@ -237,6 +247,7 @@ int SpriteFrameCache::addSpriteFramesWithFile(std::string_view plistPath) {
         SpriteFrame* frame = SpriteFrame::create(texture, parsed.rect, parsed.rotated,
                                                  parsed.offset, parsed.sourceSize);
         frame->setName(name, sheetName);
+        frame->setOpaqueRect(parsed.opaqueRect);
         if (!parsed.rotated) {
             const Rect& r = parsed.rect;
             const std::string key = texture->getPath() + "#" + std::to_string(r.origin.x) + "," +

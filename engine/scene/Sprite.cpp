@@ -255,6 +255,7 @@ void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         drawnColour = colour.packed;
     }
     drawnValid = true;
+    markHiddenArea(quad);
     if (!drawsBands()) {
         renderer.addQuad(quad);
         return;
@@ -275,9 +276,11 @@ void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         };
         return mix(mix(quad.vertices[0], quad.vertices[2], fx), mix(quad.vertices[1], quad.vertices[3], fx), fy);
     };
+    std::size_t firstDrawnBand = bands.size();
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const CoverageBand& band = bands[i];
         if (!(band.right > band.left) || !(band.bottom > band.top)) continue;
+        if (firstDrawnBand == bands.size()) firstDrawnBand = i;
         QuadCommand& part = drawnBands[i];
         part.texture = quad.texture;
         part.blend = quad.blend;
@@ -287,8 +290,46 @@ void Sprite::draw(Renderer& renderer, const glm::mat4& m, uint32_t flags) {
         part.vertices[1] = at(band.left, band.bottom);
         part.vertices[2] = at(band.right, band.top);
         part.vertices[3] = at(band.right, band.bottom);
+        // The first band drawn carries what the sprite hides: its other bands come after it.
+        const bool first = i == firstDrawnBand;
+        part.hidesMinX = first ? quad.hidesMinX : 0.0f;
+        part.hidesMinY = first ? quad.hidesMinY : 0.0f;
+        part.hidesMaxX = first ? quad.hidesMaxX : 0.0f;
+        part.hidesMaxY = first ? quad.hidesMaxY : 0.0f;
         renderer.addQuad(part);
     }
+}
+
+void Sprite::markHiddenArea(QuadCommand& quad) const {
+    quad.hidesMinX = quad.hidesMinY = quad.hidesMaxX = quad.hidesMaxY = 0.0f;
+    if (!spriteFrame || spriteFrame->getOpaqueRect().size.width <= 0.0f) return;
+    // The frame shown whole and upright, opaque, over what lies under it with the
+    // standard program, unturned, and no mipmaps (whose smaller levels reach further).
+    const Vertex* v = quad.vertices;
+    const bool upright = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[2].y && v[1].y == v[3].y;
+    if (!upright || displayedOpacity != 255 || blendFunc != BlendFunc::premultiplied() ||
+        spriteFrame->getTexture() != texture.get() || rectRotated || flippedX || flippedY || programState ||
+        program != 0 || !uniforms.empty() || texture->getSampler().mipmaps != MipmapFilter::None ||
+        rect != spriteFrame->getRect()) {
+        return;
+    }
+    // A texel inside the opaque texels on every side: linear filtering there reads
+    // opaque texels only.
+    const Rect& opaque = spriteFrame->getOpaqueRect();
+    const Size& frameSize = spriteFrame->getRectInPixels().size;
+    const float left = (opaque.getMinX() + 1.0f) / frameSize.width;
+    const float right = (opaque.getMaxX() - 1.0f) / frameSize.width;
+    const float top = (opaque.getMinY() + 1.0f) / frameSize.height;
+    const float bottom = (opaque.getMaxY() - 1.0f) / frameSize.height;
+    if (!(right > left) || !(bottom > top)) return;
+    const float x0 = v[0].x + (v[2].x - v[0].x) * left;
+    const float x1 = v[0].x + (v[2].x - v[0].x) * right;
+    const float y0 = v[0].y + (v[1].y - v[0].y) * top;
+    const float y1 = v[0].y + (v[1].y - v[0].y) * bottom;
+    quad.hidesMinX = std::min(x0, x1);
+    quad.hidesMaxX = std::max(x0, x1);
+    quad.hidesMinY = std::min(y0, y1);
+    quad.hidesMaxY = std::max(y0, y1);
 }
 
 bool Sprite::drawsBands() const {

@@ -136,6 +136,9 @@ private:
     std::vector<QuadCommand> drawnBands;
     // Whether the frame's coverage bands can stand in for the whole quad.
     bool drawsBands() const;
+    // Sets what the sprite's opaque texels hide of what lies under it (QuadCommand::hides*)
+    // in the drawn quad, or clears it.
+    void markHiddenArea(QuadCommand& quad) const;
     glm::mat4 drawnTransform{1.0f};
     bool drawnValid = false;
     uint32_t drawnColour = 0;  // premultiplied r, g, b, a packed; valid with drawnValid

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tools/pack/MaxRectsBin.h"
+#include "tools/pack/OpaqueRect.h"
 
 namespace pack {
 
@@ -218,6 +219,14 @@ bool layOutSheet(std::vector<SourceFrame> frames, const SheetOptions& options, S
         frame.sourceWidth = item.source->image.width;
         frame.sourceHeight = item.source->image.height;
         result.frames.push_back(std::move(frame));
+    }
+    // Once every frame and its extruded edge is in place, so that blocks reaching into a
+    // neighbour's pixels see them.
+    for (PackedFrame& frame : result.frames) {
+        if (frame.rotated) continue;
+        PixelRect opaque = largestOpaqueRect(result.texture, frame.frame);
+        if (opaque.width > 0) opaque = {opaque.x - frame.frame.x, opaque.y - frame.frame.y, opaque.width, opaque.height};
+        frame.opaqueRect = opaque;
     }
     std::sort(result.frames.begin(), result.frames.end(), [](const PackedFrame& a, const PackedFrame& b) {
         return a.name != b.name ? a.name < b.name : a.plist < b.plist;

@@ -42,6 +42,9 @@ struct PackedFrame {
     PixelRect sourceColorRect; // the kept rectangle inside the original picture
     int sourceWidth = 0;       // original picture size, pixels
     int sourceHeight = 0;
+    // The largest wholly opaque rectangle of the frame (OpaqueRect), from the frame's
+    // top-left in its own pixels; width 0 when there is none or the frame is turned.
+    PixelRect opaqueRect;
 };
 
 struct Sheet {

@@ -82,6 +82,7 @@ std::string sheetPlistText(const Sheet& sheet, std::string_view textureFileName,
         out += f.rotated ? "<true/>\n" : "<false/>\n";
         keyString(out, in, "sourceColorRect", rect(f.sourceColorRect));
         keyString(out, in, "sourceSize", pair(f.sourceWidth, f.sourceHeight));
+        if (f.opaqueRect.width > 0) keyString(out, in, "opaqueRect", rect(f.opaqueRect));
         out += "        </dict>\n";
     }
     out += "    </dict>\n";

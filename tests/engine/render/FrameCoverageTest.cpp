@@ -1,5 +1,8 @@
 // Where a frame shows: bands that hold every texel with alpha and its neighbours, none
-// when they would save little, and a sprite that draws only those bands.
+// when they would save little, and a sprite that draws only those bands; and what a
+// sprite of a frame with an opaque rectangle hides of what was drawn under it.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/AutoreleasePool.h"
@@ -98,6 +101,54 @@ TEST(FrameCoverage, ASpriteDrawsOnlyItsBandsWithTheWholeQuadsTextureCoordinates)
     EXPECT_FLOAT_EQ(v[7].y, 0.0f);
     EXPECT_FLOAT_EQ(v[7].v, 1.0f);
     AutoreleasePool::getInstance().drain();
+}
+
+// A sprite whose frame has opaque texels at 8..56 of 64 hides what lies a texel inside
+// them (filtering at their edge reads the clear texels beside them), and only while it
+// is drawn plainly: translucent or mirrored it hides nothing.
+TEST(FrameCoverage, ASpriteOfAnOpaqueFrameHidesWhatLiesUnderItsOpaqueTexels) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite&)> change;
+        float shownRight;  // of the quad drawn under it over x 8..50; 0: hidden whole
+    };
+    const std::vector<Case> cases = {
+        {"drawn plainly", [](Sprite&) {}, 9.0f},
+        {"translucent", [](Sprite& s) { s.setOpacity(254); }, 50.0f},
+        {"mirrored", [](Sprite& s) { s.setFlippedX(true); }, 50.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enginetest::RecordingRenderer rr;
+        Ref<Texture2D> texture(Texture2D::createWithImage(image(64, 64, [](int, int) { return true; }), "opaque.png"));
+        Ref<Texture2D> other(Texture2D::createWithImage(image(4, 4, [](int, int) { return true; }), "under.png"));
+        Ref<SpriteFrame> frame(SpriteFrame::create(texture.get(), Rect(0, 0, 64, 64)));
+        frame->setOpaqueRect(Rect(8, 8, 48, 48));
+        Ref<Sprite> sprite(Sprite::createWithSpriteFrame(frame.get()));
+        ASSERT_TRUE(sprite);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        c.change(*sprite);
+        QuadCommand under;
+        under.texture = other.get();
+        const float corners[4][2] = {{8, 50}, {8, 10}, {50, 50}, {50, 10}};
+        for (int i = 0; i < 4; ++i) {
+            under.vertices[i].x = corners[i][0];
+            under.vertices[i].y = corners[i][1];
+        }
+        Renderer& r = *rr.renderer;
+        r.beginFrame(100, 100, Color4F{});
+        r.beginPass(glm::ortho(0.0f, 100.0f, 0.0f, 100.0f, -1.0f, 1.0f), 1);
+        r.addQuad(under);
+        sprite->visit(r, glm::mat4(1.0f), Node::kFlagTransformDirty);
+        r.endPass();
+        r.endFrame();
+        ASSERT_EQ(rr.backend->draws.size(), 2u);
+        const std::vector<Vertex>& v = rr.backend->draws[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_FLOAT_EQ(v[0].x, 8.0f);
+        EXPECT_FLOAT_EQ(v[2].x, c.shownRight);
+        AutoreleasePool::getInstance().drain();
+    }
 }
 
 }  // namespace

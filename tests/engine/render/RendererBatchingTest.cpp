@@ -1,8 +1,8 @@
-// The renderer's batching across state changes and its culling: a command may join an
-// earlier batch of its state only when that leaves the picture exactly as in-order
-// drawing makes it (checked by replaying both through a software rasteriser), and
+// The renderer's batching across state changes, its culling and its hiding: a command
+// may join an earlier batch of its state only when that leaves the picture exactly as
+// in-order drawing makes it (checked by replaying both through a software rasteriser),
 // commands wholly outside the pass's view volume are dropped while partly visible ones
-// stay.
+// stay, and what opaque quads cover of earlier ones is left out.
 #include <array>
 #include <cmath>
 #include <functional>
@@ -420,6 +420,135 @@ TEST_F(RendererBatchingTest, PerspectivePassesCullBehindTheEyeAndNeverReorderAcr
     draw(quads, viewProjection);
     EXPECT_EQ(rr.renderer->getLastFrameStats().culledCommands, 1u);
     EXPECT_EQ(tagsPerDraw(), (std::vector<std::vector<int>>{{1}, {2}, {3}}));
+}
+
+// `q` textured across its whole texture: u 0..1 left to right, v 0..1 top to bottom.
+QuadCommand wholeTexture(QuadCommand q) {
+    const float u[4] = {0, 0, 1, 1};
+    const float v[4] = {0, 1, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        q.vertices[i].u = u[i];
+        q.vertices[i].v = v[i];
+    }
+    return q;
+}
+
+// `q` telling the renderer that it paints [x0, x1] × [y0, y1] opaque.
+QuadCommand hiding(QuadCommand q, float x0, float y0, float x1, float y1) {
+    q.hidesMinX = x0;
+    q.hidesMinY = y0;
+    q.hidesMaxX = x1;
+    q.hidesMaxY = y1;
+    return q;
+}
+
+// Left, right, top and bottom of each drawn quad with its texture coordinates there.
+struct DrawnQuad {
+    float left, right, bottom, top, uLeft, uRight, vTop, vBottom;
+    bool operator==(const DrawnQuad&) const = default;
+};
+
+std::vector<DrawnQuad> quadsOf(const enginetest::RecordedDraw& d) {
+    std::vector<DrawnQuad> out;
+    for (std::size_t i = 0; i + 3 < d.vertices.size(); i += 4) {
+        const Vertex* v = d.vertices.data() + i;
+        out.push_back({v[0].x, v[2].x, v[1].y, v[0].y, v[0].u, v[2].u, v[0].v, v[1].v});
+    }
+    return out;
+}
+
+TEST_F(RendererBatchingTest, WhatAnOpaqueQuadCoversOfEarlierQuadsIsLeftOutOrCutAway) {
+    const QuadCommand under = wholeTexture(rect(tex(0), 0, 0, 20, 10, 1));
+    struct Case {
+        std::string name;
+        QuadCommand over;
+        std::vector<DrawnQuad> shown;  // of `under`, drawn first
+    };
+    const std::vector<Case> cases = {
+        {"covered whole", hiding(rect(tex(1), -2, -2, 22, 12, 2), -1, -1, 21, 11), {}},
+        {"covered at its left end", rect(nullptr, -5, -1, 5, 11, 2), {{5, 20, 0, 10, 0.25f, 1, 0, 1}}},
+        {"covered at its right end", rect(nullptr, 15, -1, 25, 11, 2), {{0, 15, 0, 10, 0, 0.75f, 0, 1}}},
+        {"covered across its middle", rect(nullptr, 8, -1, 12, 11, 2),
+         {{0, 8, 0, 10, 0, 0.4f, 0, 1}, {12, 20, 0, 10, 0.6f, 1, 0, 1}}},
+        {"covered at its top", hiding(rect(tex(1), -1, 6, 21, 12, 2), -1, 6, 21, 12), {{0, 20, 0, 6, 0, 1, 0.4f, 1}}},
+        {"covered in a corner only", rect(nullptr, -1, -1, 5, 5, 2), {{0, 20, 0, 10, 0, 1, 0, 1}}},
+        {"under a translucent colour", rect(nullptr, -1, -1, 21, 11, 2, 200), {{0, 20, 0, 10, 0, 1, 0, 1}}},
+        {"under a textured quad that says nothing", rect(tex(1), -1, -1, 21, 11, 2), {{0, 20, 0, 10, 0, 1, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rr.backend->draws.clear();
+        draw({under, c.over});
+        std::vector<DrawnQuad> shown;
+        for (const auto& d : rr.backend->draws) {
+            if (d.texture == tex(0)) shown = quadsOf(d);
+        }
+        ASSERT_EQ(shown.size(), c.shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_FLOAT_EQ(shown[i].left, c.shown[i].left);
+            EXPECT_FLOAT_EQ(shown[i].right, c.shown[i].right);
+            EXPECT_FLOAT_EQ(shown[i].bottom, c.shown[i].bottom);
+            EXPECT_FLOAT_EQ(shown[i].top, c.shown[i].top);
+            EXPECT_FLOAT_EQ(shown[i].uLeft, c.shown[i].uLeft);
+            EXPECT_FLOAT_EQ(shown[i].uRight, c.shown[i].uRight);
+            EXPECT_FLOAT_EQ(shown[i].vTop, c.shown[i].vTop);
+            EXPECT_FLOAT_EQ(shown[i].vBottom, c.shown[i].vBottom);
+        }
+        EXPECT_EQ(rr.renderer->getLastFrameStats().hiddenQuads, c.shown.empty() ? 1u : 0u);
+    }
+}
+
+// Hiding follows the order quads are drawn in, not the order they came: a quad that
+// joined an earlier batch is hidden by what is drawn after that batch, and an opaque quad
+// drawn first hides nothing; through a turned camera nothing is hidden.
+TEST_F(RendererBatchingTest, OnlyWhatIsDrawnLaterHidesAndOnlyInAnUnturnedPass) {
+    const QuadCommand first = rect(tex(0), 0, 0, 10, 10, 1);
+    const QuadCommand cover = rect(nullptr, -1, -1, 11, 11, 2);
+    const QuadCommand apart = rect(tex(0), 30, 30, 40, 40, 3);  // joins the first batch, drawn before `cover`
+    const QuadCommand underApart = hiding(rect(tex(1), 29, 29, 41, 41, 4), 29, 29, 41, 41);
+
+    draw({cover, first});
+    EXPECT_EQ(tagsPerDraw(), (std::vector<std::vector<int>>{{2}, {1}}));
+
+    rr.backend->draws.clear();
+    draw({first, cover, apart, underApart});
+    EXPECT_EQ(tagsPerDraw(), (std::vector<std::vector<int>>{{2}, {4}}));
+    EXPECT_EQ(rr.renderer->getLastFrameStats().hiddenQuads, 2u);
+
+    const glm::vec3 centre(kView / 2.0f, kView / 2.0f, 0.0f);
+    const glm::mat4 turn = glm::translate(
+        glm::rotate(glm::translate(glm::mat4(1.0f), centre), glm::radians(20.0f), glm::vec3(0, 0, 1)), -centre);
+    rr.backend->draws.clear();
+    draw({first, cover}, viewOf64() * turn);
+    EXPECT_EQ(tagsPerDraw(), (std::vector<std::vector<int>>{{1}, {2}}));
+}
+
+TEST_F(RendererBatchingTest, ARandomPileWithOpaqueQuadsDrawsAsInOrderAndLeavesOutWhatTheyHide) {
+    std::mt19937 random(20270101);
+    std::uniform_int_distribution<int> position(-4, kView);
+    std::uniform_int_distribution<int> extent(1, 24);
+    std::uniform_int_distribution<int> which(0, 3);  // 3: plain colour
+    std::uniform_int_distribution<int> alpha(0, 2);  // 0: translucent
+    std::vector<QuadCommand> quads;
+    std::size_t vertices = 0;
+    for (int i = 0; i < 300; ++i) {
+        const int w = which(random);
+        Texture2D* t = w == 3 ? nullptr : tex(w);
+        const float x = float(position(random));
+        const float y = float(position(random));
+        const float x1 = x + float(extent(random));
+        const float y1 = y + float(extent(random));
+        const bool opaque = alpha(random) != 0;
+        QuadCommand q = wholeTexture(rect(t, x, y, x1, y1, uint8_t(i), opaque ? 255 : 120));
+        // Opaque textured quads say they hide their middle, as a sprite of an opaque frame would.
+        if (t != nullptr && opaque) q = hiding(q, x + (x1 - x) * 0.25f, y + (y1 - y) * 0.25f, x1, y1);
+        quads.push_back(q);
+        vertices += 4;
+    }
+    draw(quads);
+    EXPECT_EQ(batched(), inOrder(quads));
+    EXPECT_GT(rr.renderer->getLastFrameStats().hiddenQuads, 30u);
+    EXPECT_LT(rr.renderer->getLastFrameStats().vertices, vertices);
 }
 
 }  // namespace

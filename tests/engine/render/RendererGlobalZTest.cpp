@@ -17,6 +17,7 @@ using enginetest::RecordingRenderer;
 
 namespace {
 
+// Translucent, so that no quad hides another drawn before it at the same place.
 QuadCommand quad(uint8_t tag, float x = 0.0f) {
     QuadCommand q;
     const float corners[4][2] = {{x, 1}, {x, 0}, {x + 1, 1}, {x + 1, 0}};
@@ -24,6 +25,7 @@ QuadCommand quad(uint8_t tag, float x = 0.0f) {
         q.vertices[i].x = corners[i][0];
         q.vertices[i].y = corners[i][1];
         q.vertices[i].r = tag;
+        q.vertices[i].a = 200;
     }
     return q;
 }

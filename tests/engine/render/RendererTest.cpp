@@ -26,6 +26,7 @@ Ref<Texture2D> texture(int size = 4) {
     return Ref<Texture2D>(Texture2D::createWithImage(std::move(image), "t.png"));
 }
 
+// Translucent, so that no quad hides another drawn before it at the same place.
 QuadCommand quad(Texture2D* tex, float x = 0.0f) {
     QuadCommand q;
     q.texture = tex;
@@ -33,6 +34,7 @@ QuadCommand quad(Texture2D* tex, float x = 0.0f) {
     for (int i = 0; i < 4; ++i) {
         q.vertices[i].x = corners[i][0];
         q.vertices[i].y = corners[i][1];
+        q.vertices[i].a = 200;
     }
     return q;
 }

@@ -111,6 +111,43 @@ TEST_F(SpriteFrameCacheTest, ReadsPlainRotatedAndTrimmedFramesInBothKeyLayouts) 
     }
 }
 
+// Our packer notes each frame's largest opaque rectangle; one that leaves the frame, a
+// malformed one, or one on a turned frame is not trusted (the sprite then hides nothing).
+TEST_F(SpriteFrameCacheTest, AFramesOpaqueRectangleIsTakenOnlyWhenItFitsTheFrame) {
+    struct Case {
+        const char* name;
+        std::string rect;  // of the frame
+        bool rotated;
+        std::string opaque;
+        Rect expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside", "{{0,0},{16,16}}", false, "{{2,3},{10,8}}", Rect(2, 3, 10, 8)},
+        {"the whole frame", "{{0,0},{16,16}}", false, "{{0,0},{16,16}}", Rect(0, 0, 16, 16)},
+        {"reaching past its right edge", "{{0,0},{16,16}}", false, "{{8,0},{9,16}}", Rect()},
+        {"malformed", "{{0,0},{16,16}}", false, "{{2,3},{10}}", Rect()},
+        {"empty", "{{0,0},{16,16}}", false, "{{2,3},{0,8}}", Rect()},
+        {"on a turned frame", "{{16,0},{10,20}}", true, "{{0,0},{8,8}}", Rect()},
+    };
+    writePng("sheet.png", 64, 32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueMap entry = entryOf({"f.png", c.rect, c.rotated}, false);
+        entry["opaqueRect"] = c.opaque;
+        ValueMap frames;
+        frames["f.png"] = entry;
+        ValueMap metadata;
+        metadata["textureFileName"] = std::string("sheet.png");
+        ValueMap sheet;
+        sheet["frames"] = frames;
+        sheet["metadata"] = metadata;
+        writeFile("sheet.plist", plist::write(Value(sheet)));
+        ASSERT_EQ(cache.addSpriteFramesWithFile("sheet.plist"), 1);
+        EXPECT_EQ(cache.getSpriteFrameByName("f.png")->getOpaqueRect(), c.expected);
+        cache.removeAll();
+    }
+}
+
 TEST_F(SpriteFrameCacheTest, TakesTheTextureBesideThePlistNotAnotherDensity) {
     // The full-density folder comes first but has only the image; the sheet found in the
     // other folder must use its own image, whose pixel size its rectangles are measured in.
