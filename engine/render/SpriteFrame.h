@@ -66,7 +66,8 @@ public:
     void setCoverage(std::vector<CoverageBand> bands) { coverage = std::move(bands); }
     // A rectangle of the frame whose texels are all opaque (pixels from its top-left, as
     // rectInPixels' size; unrotated frames only), so that a sprite drawn over others can
-    // tell the renderer what it hides. Empty: none known.
+    // tell the renderer what it hides; the whole frame for an opaque atlas cell. Empty:
+    // none known.
     const Rect& getOpaqueRect() const { return opaqueRect; }
     void setOpaqueRect(const Rect& rect) { opaqueRect = rect; }
 

@@ -54,6 +54,15 @@ Image readImage(const std::string& fullPath) {
     return image;
 }
 
+// Whether every texel of an RGBA image is opaque: its cell (gutter and all) then is, and
+// its frame's opaque rectangle is the whole frame.
+bool isOpaque(const Image& image) {
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
+        if (image.pixels[i] != 255) return false;
+    }
+    return !image.pixels.empty();
+}
+
 // Places the images on shelves, tallest first, in a width near the square root of their
 // area; gives the atlas size.
 void layOut(std::vector<Packed>& packed, int& width, int& height) {
@@ -143,6 +152,7 @@ ValueMap TextureAtlas::describe(const std::string& textureFile) const {
         c["y"] = Value(int(r.origin.y));
         c["width"] = Value(int(r.size.width));
         c["height"] = Value(int(r.size.height));
+        c["opaque"] = Value(cell.frame->getOpaqueRect() == Rect(0, 0, r.size.width, r.size.height));
         list.emplace_back(std::move(c));
     }
     ValueMap root;
@@ -176,6 +186,7 @@ TextureAtlas* TextureAtlas::loadPrebuilt(std::string_view name, const std::vecto
         return fallBack("names no texture beside it");
     }
     std::vector<Rect> rects;
+    std::vector<bool> opaque;
     for (const Entry& entry : entries) {
         const ValueMap* found = nullptr;
         for (const Value& value : cellList->second.asValueVector()) {
@@ -190,6 +201,9 @@ TextureAtlas* TextureAtlas::loadPrebuilt(std::string_view name, const std::vecto
         }
         rects.emplace_back(float(intAt(*found, "x")), float(intAt(*found, "y")), float(intAt(*found, "width")),
                            float(intAt(*found, "height")));
+        // Not stated: not known to be opaque.
+        const auto stated = found->find("opaque");
+        opaque.push_back(stated != found->end() && stated->second.asBool());
     }
     const std::string folder = fullPath.substr(0, fullPath.find_last_of('/') + 1);
     Texture2D* tex = TextureCache::getInstance().addImageAtResolvedPath(folder + textureName);
@@ -207,6 +221,7 @@ TextureAtlas* TextureAtlas::loadPrebuilt(std::string_view name, const std::vecto
         for (std::size_t i = 0; i < entries.size(); ++i) {
             SpriteFrame* frame = SpriteFrame::create(tex, rects[i]);
             frame->setName(base + entries[i].image, std::string(name));
+            if (opaque[i]) frame->setOpaqueRect(Rect(0, 0, rects[i].size.width, rects[i].size.height));
             atlas.cells.push_back({entries[i].image, entries[i].wrapS, entries[i].wrapT, Ref<SpriteFrame>(frame)});
         }
         return true;
@@ -270,6 +285,7 @@ TextureAtlas* TextureAtlas::create(std::string_view name, const std::vector<Entr
                 SpriteFrame::create(tex, Rect(float(p.x), float(p.y), float(p.image.width), float(p.image.height)));
             // Named by the file it came from, as a sprite of the lone image names its texture.
             frame->setName(p.fullPath, std::string(name));
+            if (isOpaque(p.image)) frame->setOpaqueRect(Rect(0, 0, float(p.image.width), float(p.image.height)));
             atlas.cells.push_back({entry.image, entry.wrapS, entry.wrapT, Ref<SpriteFrame>(frame)});
         }
         return true;

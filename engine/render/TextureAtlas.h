@@ -13,6 +13,9 @@
 // compress it): a file "<name>.atlas.plist" found through the search paths, beside the
 // images it was made from, that lists these images with these wraps, stands in for
 // packing them, and its texture is read like any image (compressed where the GL can).
+// A cell whose image is wholly opaque has the whole frame as its opaque rectangle
+// (SpriteFrame::getOpaqueRect; the prebuilt file says so per cell): what it hides and
+// what filtering reads beyond its edge (the gutter) are opaque.
 #pragma once
 
 #include <string>

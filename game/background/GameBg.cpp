@@ -143,6 +143,10 @@ void GameBg::addExtras(const engine::ValueMap& decoration) {
     addChild(sprite);
 }
 
+void GameBg::setCoverHeight(const GameBgPlane::CoverHeight& cover) {
+    for (const engine::Ref<GameBgPlane>& plane : planes) plane->setCoverHeight(cover);
+}
+
 void GameBg::update(float dt, engine::Vec2 offset) {
     int added = 0;
     for (const engine::Ref<GameBgPlane>& plane : planes) added += plane->update(dt, offset);

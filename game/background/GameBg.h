@@ -48,6 +48,10 @@ public:
     void update(float dt, engine::Vec2 offset);
     using engine::Sprite::update;  // the scheduler's update, unused: the game layer drives it
 
+    // What hides the bottom of the whole background while it is drawn (the track), for
+    // every plane's ground (GameBgPlane::setCoverHeight); null for nothing.
+    void setCoverHeight(const GameBgPlane::CoverHeight& cover);
+
     const std::vector<engine::Ref<GameBgPlane>>& getPlanes() const { return planes; }
     engine::LayerColor* getColorLayer() const { return colorLayer; }
     int getDecorationLevelCount() const { return decorationLevelCount; }

@@ -7,6 +7,7 @@
 #include "engine/core/Factory.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Sprite.h"
+#include "game/background/GameBg.h"
 #include "game/background/LayoutColor.h"
 #include "game/background/LayoutLimits.h"
 
@@ -116,6 +117,14 @@ float GameBgPlane::getHiddenGroundHeight() const {
                             p->getNodeToParentTransform() == getNodeToParentTransform() &&
                             p->getContentSize().width >= getContentSize().width;
         if (covers) hidden = std::max(hidden, p->getContentSize().height);
+    }
+    // The cover speaks in screen points: only a plane standing unscaled and unturned on
+    // the screen can take it as its own.
+    if (coverHeight && isVisible() && getCameraMask() == GameBg::kCameraMask) {
+        const glm::mat4 m = getNodeToWorldTransform();
+        if (m[0][0] == 1.0f && m[1][1] == 1.0f && m[1][0] == 0.0f && m[0][1] == 0.0f) {
+            hidden = std::max(hidden, coverHeight() - m[3][1]);
+        }
     }
     return hidden;
 }

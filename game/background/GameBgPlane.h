@@ -5,9 +5,11 @@
 // element, picked at random, where the row ends while that end is on screen. The plane's
 // colour tints its elements. It does not schedule itself: the background drives it.
 // Its ground is drawn only above the grounds of the nearer planes that cover it (opaque,
-// placed alike), since those hide whatever is drawn under them.
+// placed alike), and above what the cover (the track) hides, since those hide whatever is
+// drawn under them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,11 @@ public:
 
     // The plane drawn next in front of this one (not owned; null for the front plane).
     void setNearerPlane(GameBgPlane* plane) { nearerPlane = plane; }
-    // Height of this plane's ground, from its bottom, that nearer planes hide now.
+    // What is drawn over the whole background (the track) and hides everything below a
+    // height: asked as the plane draws, in points from the screen's bottom (0: nothing).
+    using CoverHeight = std::function<float()>;
+    void setCoverHeight(CoverHeight cover) { coverHeight = std::move(cover); }
+    // Height of this plane's ground, from its bottom, that nearer planes or the cover hide now.
     float getHiddenGroundHeight() const;
 
     void draw(engine::Renderer& renderer, const glm::mat4& worldTransform, uint32_t flags) override;
@@ -68,4 +74,5 @@ private:
     Parameters parameters;
     std::vector<engine::Node*> leaving;  // elements that left this update, reused
     GameBgPlane* nearerPlane = nullptr;
+    CoverHeight coverHeight;
 };

@@ -2,13 +2,16 @@
 // objects on the blocks and their collisions, the environment changes, swipes and messages.
 #include "game/level/Game.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/actions/RotateActions.h"
 #include "engine/actions/ScaleActions.h"
 #include "engine/app/Director.h"
+#include "engine/app/GLView.h"
 #include "engine/app/LaunchOptions.h"
 #include "engine/core/Factory.h"
 #include "engine/core/FileUtils.h"
@@ -67,6 +70,7 @@ Game::~Game() {
     if (touchListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(touchListener.get());
     if (backKeyListener) engine::Director::getInstance().getEventDispatcher().removeEventListener(backKeyListener.get());
     if (camera) camera->removeFromParent();
+    if (background != nullptr) background->setCoverHeight(nullptr);
 }
 
 void Game::setup() {
@@ -114,7 +118,11 @@ void Game::setup() {
     blockLayer = engine::Sprite::create();
     objectLayer = engine::Layer::create();
 
-    if (background != nullptr) addChild(background);
+    if (background != nullptr) {
+        addChild(background);
+        // The scenery's grounds need not be drawn where the track hides them.
+        background->setCoverHeight([this] { return getHeightHiddenByTrack(); });
+    }
     addChild(environmentNode);
     environmentNode->addChild(trackNode);
     trackNode->addChild(runnerLayer);
@@ -465,6 +473,57 @@ void Game::drawTest() {
     collisionDrawNode->clear();
     for (const auto& object : objects) object->testDrawCollisions(collisionDrawNode);
     if (runner != nullptr) runner->testDrawCollisions(collisionDrawNode);
+}
+
+namespace {
+
+// Whether a pixel of the window shows between world x `from` and `to` (from < to): blocks
+// placed one after another drift apart by less than a pixel's thousandth, and such a gap
+// hides what lies behind it unless a pixel centre falls into it. A margin of the GPU's
+// finest step (1/256 pixel) keeps the answer on the safe side.
+bool showsBetween(float from, float to) {
+    const engine::GLView* view = engine::Director::getInstance().getOpenGLView();
+    if (view == nullptr) return true;
+    constexpr double kSnap = 1.0 / 256.0;
+    const double scale = view->getScaleX();
+    const double origin = view->getViewport().origin.x;
+    const double first = origin + from * scale - kSnap;
+    const double last = origin + to * scale + kSnap;
+    // The first pixel centre at or after `first`.
+    const double centre = std::ceil(first - 0.5) + 0.5;
+    return centre < last;
+}
+
+}  // namespace
+
+float Game::getHeightHiddenByTrack() const {
+    const float windowWidth = winSize().width;
+    coverSpans.clear();
+    for (const engine::Ref<GameBlock>& block : blocks) {
+        if (!block->isVisible() || block->getDisplayedOpacity() != 255 || !block->hasOpaqueBody()) continue;
+        const glm::mat4 m = block->getNodeToWorldTransform();
+        // Sheared by its slope a block keeps upright sides; turned it does not.
+        if (m[1][0] != 0.0f || !(m[0][0] > 0.0f) || !(m[1][1] > 0.0f)) return 0.0f;
+        const engine::Size size = block->getSizeInPixels();
+        const auto worldY = [&m](float x, float y) { return m[0][1] * x + m[1][1] * y + m[3][1]; };
+        // The body: below the top row to the bottom, in the block's space from its top-left.
+        const float bottom = std::max(worldY(0.0f, -size.height), worldY(size.width, -size.height));
+        if (bottom > 0.0f) continue;
+        const float left = m[3][0];
+        const float right = m[0][0] * size.width + m[3][0];
+        if (right <= 0.0f || left >= windowWidth) continue;
+        coverSpans.push_back({left, right, std::min(worldY(0.0f, -GameBlock::kTile), worldY(size.width, -GameBlock::kTile))});
+    }
+    std::sort(coverSpans.begin(), coverSpans.end(), [](const CoverSpan& a, const CoverSpan& b) { return a.left < b.left; });
+    float reach = 0.0f;
+    float height = std::numeric_limits<float>::infinity();
+    for (const CoverSpan& span : coverSpans) {
+        if (span.left > reach && showsBetween(reach, span.left)) return 0.0f;
+        reach = std::max(reach, span.right);
+        height = std::min(height, span.top);
+        if (reach >= windowWidth) return std::max(height, 0.0f);
+    }
+    return 0.0f;
 }
 
 engine::Vec2 Game::getCameraPosition() const { return trackNode->getPosition(); }

@@ -231,6 +231,12 @@ public:
     engine::Sprite* getTrackNode() const { return trackNode; }
     engine::Sprite* getBlockLayer() const { return blockLayer; }
     GameBg* getBackground() const { return background; }
+    // The height (world points from the window's bottom, which both cameras show alike)
+    // below which the track hides the whole width of the window now: opaque blocks side
+    // by side from its left edge to its right, each reaching below its bottom, up to the
+    // lowest top of their bodies (a block's top row has soft edges). 0 while any block
+    // on view is turned or fading, or they leave a gap.
+    float getHeightHiddenByTrack() const;
     engine::Camera* getCamera() const { return camera.get(); }
     engine::Menu* getMenu() const { return menu; }
     bool getCanExit() const { return canExit; }
@@ -270,6 +276,11 @@ private:
     LevelBuilder levelBuilder;
     LevelData levelData;
     GameBg* background = nullptr;               // scenery, drawn by `camera`
+    // The blocks' spans across the window as getHeightHiddenByTrack finds them (reused).
+    struct CoverSpan {
+        float left, right, top;
+    };
+    mutable std::vector<CoverSpan> coverSpans;
     engine::Sprite* trackNode = nullptr;        // its y follows the runner
     engine::Sprite* environmentNode = nullptr;  // scaled and rotated by block environments
     engine::Sprite* runnerLayer = nullptr;

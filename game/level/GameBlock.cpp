@@ -166,6 +166,18 @@ void hideCoveredFill(const BlockTiles& tiles, float w, float h, float tileSize) 
     tiles.middle->setShownWhenOpaque(engine::Rect(tileSize, tileSize, (w - 2.0f) * tileSize, (h - 1.0f) * tileSize));
 }
 
+// Whether the fill and the two sides are there and wholly opaque (their atlas cells'
+// images are): below the top row they paint every pixel of the block.
+bool bodyIsOpaque(const BlockTiles& tiles, float w, float h) {
+    const auto opaque = [](const engine::TiledSprite* tile) {
+        const engine::SpriteFrame* frame = tile != nullptr ? tile->getSpriteFrame() : nullptr;
+        return frame != nullptr &&
+               frame->getOpaqueRect() == engine::Rect(0, 0, frame->getRectInPixels().size.width,
+                                                      frame->getRectInPixels().size.height);
+    };
+    return w >= 1.0f && h >= 2.0f && opaque(tiles.middle) && opaque(tiles.middleLeft) && opaque(tiles.middleRight);
+}
+
 }  // namespace
 
 GameBlock* GameBlock::createGameBlock() {
@@ -210,6 +222,7 @@ void GameBlock::build() {
                            {"ml", tiles.middleLeft}, {"tr", tiles.topRight}, {"mr", tiles.middleRight}});
     layOutTiles(tiles, size.width, size.height, tileSize);
     hideCoveredFill(tiles, size.width, size.height, tileSize);
+    opaqueBody = bodyIsOpaque(tiles, size.width, size.height);
 
     // The tiles stand in one container, scaled from texture points to the track's pixels
     // and centred on the block's top-left corner plus half its size.

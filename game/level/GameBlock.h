@@ -128,6 +128,10 @@ public:
     void setInitialColor(const engine::Color3B& colour);
 
     engine::Size getSizeInPixels() const { return sizeInPixels; }
+    // Whether everything of the block below its top row of tiles is painted by opaque
+    // tiles (the fill and both sides), so that while the block is drawn at full opacity
+    // it hides what lies behind that part. Set by build.
+    bool hasOpaqueBody() const { return opaqueBody; }
     bool hasMessage() const { return !message.empty(); }
     std::string getMessage() const { return message; }
     float getGameSpeedFaktor() const { return gameSpeedFaktor; }
@@ -167,6 +171,7 @@ private:
     float angle = 0.0f;          // slope angle, radians
     engine::Size size{4.0f, 20.0f};  // tiles; records set only the width
     engine::Size sizeInPixels;       // size × 160, set by build
+    bool opaqueBody = false;
     std::string world = "forest";    // tile set folder
     float gameAreScale = noValue;
     float gameSpeedFaktor = noValue;

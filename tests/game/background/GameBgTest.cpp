@@ -430,4 +430,26 @@ TEST_F(GameBgTest, AGroundIsDrawnOnlyAboveTheNearerGroundsThatHideIt) {
     EXPECT_EQ(back->getHiddenGroundHeight(), 305.0f);
 }
 
+// What the track hides, it hides of every ground, in the plane's own points.
+TEST_F(GameBgTest, AGroundIsDrawnOnlyAboveWhatTheCoverHides) {
+    GameBg* background = build("<key>bgPlanes</key><array>" + plane(0.1f, 500) + plane(0.4f, 300) + "</array>");
+    ASSERT_EQ(background->getPlanes().size(), 2u);
+    const GameBgPlane* back = background->getPlanes()[0].get();
+    GameBgPlane* front = background->getPlanes()[1].get();
+    float cover = 350.0f;
+    background->setCoverHeight([&cover] { return cover; });
+    EXPECT_EQ(back->getHiddenGroundHeight(), 350.0f);
+    EXPECT_EQ(front->getHiddenGroundHeight(), 350.0f);
+    cover = 100.0f;  // lower than the front ground: that one hides more of the back one
+    EXPECT_EQ(back->getHiddenGroundHeight(), 305.0f);
+    EXPECT_EQ(front->getHiddenGroundHeight(), 100.0f);
+    front->setPositionY(20.0f);
+    EXPECT_EQ(front->getHiddenGroundHeight(), 80.0f);
+    // A scaled plane cannot take the cover's points as its own.
+    front->setScale(0.5f);
+    EXPECT_EQ(front->getHiddenGroundHeight(), 0.0f);
+    background->setCoverHeight(nullptr);
+    EXPECT_EQ(front->getHiddenGroundHeight(), 0.0f);
+}
+
 }  // namespace

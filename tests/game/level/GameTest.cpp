@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <glm/mat4x4.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/Image.h"
 #include "game/objects/AppData.h"
 #include "game/level/GameFixture.h"
 
@@ -267,6 +271,48 @@ TEST_F(GameTest, DestroyedGameLayerLetsGoOfTheCatalogueAndItsCamera) {
     stepFrames(1);  // the frame's pool lets go of the last reference
     EXPECT_EQ(AppData::getInstance()->game, nullptr);
     EXPECT_EQ(scene->getChildrenCount(), children - 2);  // the layer and its camera
+}
+
+}  // namespace
+
+namespace {
+
+// Where opaque blocks stand side by side across the whole window, the scenery's grounds
+// need not be drawn below the lowest top of their bodies (a block's top row has soft
+// corners); a fading block or a turned track hides nothing.
+TEST_F(GameTest, TheTrackHidesTheWindowsBottomUpToTheLowestTopOfItsBlocksBodies) {
+    std::vector<uint8_t> pixels(std::size_t(64) * 64 * 4, 255);
+    const std::vector<uint8_t> png = engine::Image::encodePng(64, 64, pixels.data());
+    for (const char* tile : {"m", "tl", "tr", "tc", "ml", "mr"}) {
+        writeResource(std::string("graphics/worlds-tiles/forest/") + tile + ".png", std::string(png.begin(), png.end()));
+    }
+    writeLevel(1, {BlockSpec(8), BlockSpec(6).rise(1), BlockSpec(8).rise(-2), BlockSpec(30)});
+    Game* game = startGame();
+    ASSERT_NE(game, nullptr);
+    stepFrames(2);
+    float lowest = std::numeric_limits<float>::infinity();
+    for (const auto& block : game->getBlocks()) {
+        const glm::mat4 m = block->getNodeToWorldTransform();
+        const float left = m[3][0];
+        const float right = left + m[0][0] * block->getSizeInPixels().width;
+        if (right <= 0.0f || left >= 1920.0f) continue;
+        lowest = std::min(lowest, m[1][1] * -GameBlock::kTile + m[3][1]);
+    }
+    ASSERT_TRUE(std::isfinite(lowest));
+    EXPECT_GT(lowest, 0.0f);
+    EXPECT_FLOAT_EQ(game->getHeightHiddenByTrack(), lowest);
+
+    GameBlock* second = blockWithSequence(game, 2);
+    ASSERT_NE(second, nullptr);
+    second->setOpacity(200);
+    EXPECT_EQ(game->getHeightHiddenByTrack(), 0.0f);
+    second->setOpacity(255);
+    game->getEnvironmentNode()->setRotation(3.0f);
+    EXPECT_EQ(game->getHeightHiddenByTrack(), 0.0f);
+    game->getEnvironmentNode()->setRotation(0.0f);
+    // A block left out leaves a gap.
+    second->setVisible(false);
+    EXPECT_EQ(game->getHeightHiddenByTrack(), 0.0f);
 }
 
 }  // namespace
