@@ -147,6 +147,20 @@ TEST_F(TextureAtlasFiles, OneSharedAtlasPerImageSetUntilNothingUsesIt) {
     EXPECT_EQ(TextureAtlas::sharedCount(), 0u);
 }
 
+// A cell of a wholly opaque image hides what lies under it; one texel short of opaque and
+// it hides nothing.
+TEST_F(TextureAtlasFiles, OnlyCellsOfWhollyOpaqueImagesAreOpaque) {
+    writePattern("solid.png", 0);
+    std::vector<uint8_t> pixels(3 * 2 * 4, 255);
+    pixels[4 * 4 + 3] = 254;
+    const std::vector<uint8_t> png = Image::encodePng(3, 2, pixels.data());
+    writeFile("almost.png", std::string(png.begin(), png.end()));
+    Ref<TextureAtlas> atlas(TextureAtlas::create("test", {{"solid.png"}, {"almost.png"}}));
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->findCell("solid.png")->frame->getOpaqueRect(), Rect(0, 0, 3, 2));
+    EXPECT_EQ(atlas->findCell("almost.png")->frame->getOpaqueRect(), Rect());
+}
+
 TEST_F(TextureAtlasFiles, ADroppedCopyIsPackedAgainFromTheFiles) {
     writePattern("a.png", 0);
     writePattern("b.png", 1);
@@ -188,6 +202,8 @@ TEST_F(TextureAtlasFiles, APrebuiltAtlasStandsInForTheSameImagesAndWraps) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(shared->getCells()[i].frame->getRectInPixels(), packed->getCells()[i].frame->getRectInPixels());
         EXPECT_EQ(shared->getCells()[i].wrapS, entries[i].wrapS);
+        // The images are opaque: so is each whole cell, in the file as when packed.
+        EXPECT_EQ(shared->getCells()[i].frame->getOpaqueRect(), Rect(0, 0, 3, 2));
     }
     EXPECT_EQ(shared->getTexture()->getSampler(), SamplerSettings::trilinear());
 
