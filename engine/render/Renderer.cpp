@@ -359,12 +359,15 @@ struct Renderer::Impl {
 
     // Hidden-surface removal for unturned passes: walking the pass's quads from the last
     // drawn to the first, each quad wholly inside an opaque rectangle painted after it is
-    // left out, and an upright one that such a rectangle covers across its whole height
-    // (or width) is cut back to the parts that show (one or two), their texture
-    // coordinates cut with them, so the picture is the one drawing everything gives.
+    // left out, and an upright one that such a rectangle covers in part is cut back to the
+    // parts that show (beside, above and below it), their texture coordinates cut with
+    // them, so the picture is the one drawing everything gives.
     // Batches that hold other triangles or lines neither hide nor are hidden. Returns the
     // quads left out.
     static constexpr std::size_t kMaxOccluders = 64;
+    // A quad is cut into pieces around an occluder inside it only when it hides at least
+    // this share of the quad.
+    static constexpr float kWorthCutting = 0.25f;
 
     // What the quad paints opaque: the rectangle its node gives, or the whole of an
     // upright quad drawn without blending by the standard program (it replaces what lies
@@ -490,7 +493,36 @@ struct Renderer::Impl {
                     cutDown(v, box.maxY, o.minY);
                 }
             } else {
-                continue;
+                // Over a part inside it: the parts beside it, then above and below it, go
+                // on alone, when what is left out pays for the extra quads.
+                const float overlap = (std::min(o.maxX, box.maxX) - std::max(o.minX, box.minX)) *
+                                      (std::min(o.maxY, box.maxY) - std::max(o.minY, box.minY));
+                if (!(overlap >= kWorthCutting * (box.maxX - box.minX) * (box.maxY - box.minY))) continue;
+                Vertex part[4];
+                if (o.minX > box.minX) {
+                    std::copy_n(v, 4, part);
+                    cutAcross(part, box.maxX, o.minX);
+                    cutQuad(part, i + 1);
+                    cutAcross(v, box.minX, o.minX);
+                }
+                if (o.maxX < box.maxX) {
+                    std::copy_n(v, 4, part);
+                    cutAcross(part, std::max(o.minX, box.minX), o.maxX);
+                    cutQuad(part, i + 1);
+                    cutAcross(v, box.maxX, o.maxX);
+                }
+                const ScreenBounds column = boxOfQuad(v);
+                if (o.minY > column.minY) {
+                    std::copy_n(v, 4, part);
+                    cutDown(part, column.maxY, o.minY);
+                    cutQuad(part, i + 1);
+                }
+                if (o.maxY < column.maxY) {
+                    std::copy_n(v, 4, part);
+                    cutDown(part, column.minY, o.maxY);
+                    cutQuad(part, i + 1);
+                }
+                return;
             }
             box = boxOfQuad(v);
         }

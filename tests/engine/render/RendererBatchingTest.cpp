@@ -471,7 +471,15 @@ TEST_F(RendererBatchingTest, WhatAnOpaqueQuadCoversOfEarlierQuadsIsLeftOutOrCutA
         {"covered across its middle", rect(nullptr, 8, -1, 12, 11, 2),
          {{0, 8, 0, 10, 0, 0.4f, 0, 1}, {12, 20, 0, 10, 0.6f, 1, 0, 1}}},
         {"covered at its top", hiding(rect(tex(1), -1, 6, 21, 12, 2), -1, 6, 21, 12), {{0, 20, 0, 6, 0, 1, 0.4f, 1}}},
-        {"covered in a corner only", rect(nullptr, -1, -1, 5, 5, 2), {{0, 20, 0, 10, 0, 1, 0, 1}}},
+        {"covered in a corner", rect(nullptr, -1, -1, 10, 7, 2),
+         {{10, 20, 0, 10, 0.5f, 1, 0, 1}, {0, 10, 7, 10, 0, 0.5f, 0, 0.3f}}},
+        {"covered inside", rect(nullptr, 4, 2, 16, 8, 2),
+         {{0, 4, 0, 10, 0, 0.2f, 0, 1},
+          {16, 20, 0, 10, 0.8f, 1, 0, 1},
+          {4, 16, 0, 2, 0.2f, 0.8f, 0.8f, 1},
+          {4, 16, 8, 10, 0.2f, 0.8f, 0, 0.2f}}},
+        {"covered in too small a part to be worth the pieces", rect(nullptr, 8, 4, 10, 6, 2),
+         {{0, 20, 0, 10, 0, 1, 0, 1}}},
         {"under a translucent colour", rect(nullptr, -1, -1, 21, 11, 2, 200), {{0, 20, 0, 10, 0, 1, 0, 1}}},
         {"under a textured quad that says nothing", rect(tex(1), -1, -1, 21, 11, 2), {{0, 20, 0, 10, 0, 1, 0, 1}}},
     };
@@ -530,7 +538,7 @@ TEST_F(RendererBatchingTest, ARandomPileWithOpaqueQuadsDrawsAsInOrderAndLeavesOu
     std::uniform_int_distribution<int> which(0, 3);  // 3: plain colour
     std::uniform_int_distribution<int> alpha(0, 2);  // 0: translucent
     std::vector<QuadCommand> quads;
-    std::size_t vertices = 0;
+    double area = 0.0;  // of the quads as given, in world units
     for (int i = 0; i < 300; ++i) {
         const int w = which(random);
         Texture2D* t = w == 3 ? nullptr : tex(w);
@@ -543,12 +551,16 @@ TEST_F(RendererBatchingTest, ARandomPileWithOpaqueQuadsDrawsAsInOrderAndLeavesOu
         // Opaque textured quads say they hide their middle, as a sprite of an opaque frame would.
         if (t != nullptr && opaque) q = hiding(q, x + (x1 - x) * 0.25f, y + (y1 - y) * 0.25f, x1, y1);
         quads.push_back(q);
-        vertices += 4;
+        area += double(x1 - x) * double(y1 - y);
     }
     draw(quads);
     EXPECT_EQ(batched(), inOrder(quads));
     EXPECT_GT(rr.renderer->getLastFrameStats().hiddenQuads, 30u);
-    EXPECT_LT(rr.renderer->getLastFrameStats().vertices, vertices);
+    double drawnArea = 0.0;
+    for (const auto& d : rr.backend->draws) {
+        for (const DrawnQuad& q : quadsOf(d)) drawnArea += double(q.right - q.left) * double(q.top - q.bottom);
+    }
+    EXPECT_LT(drawnArea, area * 0.8) << "a fifth or more of the pile lies under opaque quads drawn later";
 }
 
 }  // namespace
