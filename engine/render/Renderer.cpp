@@ -365,9 +365,10 @@ struct Renderer::Impl {
     // Batches that hold other triangles or lines neither hide nor are hidden. Returns the
     // quads left out.
     static constexpr std::size_t kMaxOccluders = 64;
-    // A quad is cut into pieces around an occluder inside it only when it hides at least
-    // this share of the quad.
+    // A quad is cut into more than one piece around an occluder only when that leaves out
+    // this share of it, or this much area (world units) of a large one.
     static constexpr float kWorthCutting = 0.25f;
+    static constexpr float kWorthCuttingArea = 256.0f;
 
     // What the quad paints opaque: the rectangle its node gives, or the whole of an
     // upright quad drawn without blending by the standard program (it replaces what lies
@@ -455,7 +456,7 @@ struct Renderer::Impl {
     // Appends to shownParts what of the quad (four vertices in QuadCommand order) the
     // occluders from `first` on leave showing: nothing when one holds it whole.
     void cutQuad(Vertex* v, std::size_t first) {
-        ScreenBounds box = boxOfQuad(v);
+        const ScreenBounds box = boxOfQuad(v);
         // Only an upright quad, textured upright in one colour, can be cut exactly.
         const auto sameColour = [](const Vertex& a, const Vertex& c) {
             return a.r == c.r && a.g == c.g && a.b == c.b && a.a == c.a;
@@ -467,92 +468,57 @@ struct Renderer::Impl {
             const ScreenBounds& o = occluders[i];
             if (o.minX <= box.minX && o.maxX >= box.maxX && o.minY <= box.minY && o.maxY >= box.maxY) return;
             if (!cuttable || !o.overlaps(box)) continue;
-            if (o.minY <= box.minY && o.maxY >= box.maxY) {
-                if (o.minX > box.minX && o.maxX < box.maxX) {
-                    // Through the middle: the part before it goes on alone.
-                    Vertex before[4];
-                    std::copy_n(v, 4, before);
-                    cutAcross(before, box.maxX, o.minX);
-                    cutQuad(before, i + 1);
-                    cutAcross(v, box.minX, o.maxX);
-                } else if (o.minX <= box.minX) {
-                    cutAcross(v, box.minX, o.maxX);
-                } else {
-                    cutAcross(v, box.maxX, o.minX);
-                }
-            } else if (o.minX <= box.minX && o.maxX >= box.maxX) {
-                if (o.minY > box.minY && o.maxY < box.maxY) {
-                    Vertex before[4];
-                    std::copy_n(v, 4, before);
-                    cutDown(before, box.maxY, o.minY);
-                    cutQuad(before, i + 1);
-                    cutDown(v, box.minY, o.maxY);
-                } else if (o.minY <= box.minY) {
-                    cutDown(v, box.minY, o.maxY);
-                } else {
-                    cutDown(v, box.maxY, o.minY);
-                }
-            } else {
-                // Over a part inside it: the parts beside it, then above and below it, go
-                // on alone, when what is left out pays for the extra quads.
-                const float overlap = (std::min(o.maxX, box.maxX) - std::max(o.minX, box.minX)) *
-                                      (std::min(o.maxY, box.maxY) - std::max(o.minY, box.minY));
-                if (!(overlap >= kWorthCutting * (box.maxX - box.minX) * (box.maxY - box.minY))) continue;
+            // Cutting an end off costs nothing; more pieces must leave out enough to pay.
+            const int pieces =
+                int(o.minX > box.minX) + int(o.maxX < box.maxX) + int(o.minY > box.minY) + int(o.maxY < box.maxY);
+            const float overlap = (std::min(o.maxX, box.maxX) - std::max(o.minX, box.minX)) *
+                                  (std::min(o.maxY, box.maxY) - std::max(o.minY, box.minY));
+            const float worth = std::min(kWorthCutting * (box.maxX - box.minX) * (box.maxY - box.minY), kWorthCuttingArea);
+            if (pieces > 1 && !(overlap >= worth)) continue;
+            // What shows: the parts beside it, then above and below it between those, each
+            // going on past the occluders after this one.
+            const auto goOn = [this, v, next = i + 1](auto cut) {
                 Vertex part[4];
-                if (o.minX > box.minX) {
-                    std::copy_n(v, 4, part);
-                    cutAcross(part, box.maxX, o.minX);
-                    cutQuad(part, i + 1);
-                    cutAcross(v, box.minX, o.minX);
-                }
-                if (o.maxX < box.maxX) {
-                    std::copy_n(v, 4, part);
-                    cutAcross(part, std::max(o.minX, box.minX), o.maxX);
-                    cutQuad(part, i + 1);
-                    cutAcross(v, box.maxX, o.maxX);
-                }
-                const ScreenBounds column = boxOfQuad(v);
-                if (o.minY > column.minY) {
-                    std::copy_n(v, 4, part);
-                    cutDown(part, column.maxY, o.minY);
-                    cutQuad(part, i + 1);
-                }
-                if (o.maxY < column.maxY) {
-                    std::copy_n(v, 4, part);
-                    cutDown(part, column.minY, o.maxY);
-                    cutQuad(part, i + 1);
-                }
-                return;
+                std::copy_n(v, 4, part);
+                cut(part);
+                cutQuad(part, next);
+            };
+            if (o.minX > box.minX) {
+                goOn([&](Vertex* p) { cutAcross(p, box.maxX, o.minX); });
+                cutAcross(v, box.minX, o.minX);
             }
-            box = boxOfQuad(v);
+            if (o.maxX < box.maxX) {
+                goOn([&](Vertex* p) { cutAcross(p, std::max(o.minX, box.minX), o.maxX); });
+                cutAcross(v, box.maxX, o.maxX);
+            }
+            const ScreenBounds column = boxOfQuad(v);
+            if (o.minY > column.minY) goOn([&](Vertex* p) { cutDown(p, column.maxY, o.minY); });
+            if (o.maxY < column.maxY) goOn([&](Vertex* p) { cutDown(p, column.minY, o.maxY); });
+            return;
         }
         shownParts.insert(shownParts.end(), v, v + 4);
     }
 
-    // Moves the upright quad's side at x = `from` to x = `to`, its texture coordinate
-    // interpolated along the quad.
-    static void cutAcross(Vertex* v, float from, float to) {
-        const bool firstSide = v[0].x == from;  // top-left and bottom-left
-        Vertex& a = v[firstSide ? 0 : 2];
-        Vertex& b = v[firstSide ? 1 : 3];
-        const Vertex& other = v[firstSide ? 2 : 0];
-        const float t = (to - a.x) / (other.x - a.x);
-        const float u = a.u + (other.u - a.u) * t;
-        a.x = b.x = to;
-        a.u = b.u = u;
+    // Moves the upright quad's side at x = `from` (across) or y = `from` to `to`, its
+    // texture coordinate interpolated along the quad.
+    static void cutSide(Vertex* v, bool across, float from, float to) {
+        // Corners in QuadCommand order (tl, bl, tr, br): across, the sides are tl+bl and
+        // tr+br; down, tl+tr and bl+br.
+        float Vertex::*position = across ? &Vertex::x : &Vertex::y;
+        float Vertex::*coordinate = across ? &Vertex::u : &Vertex::v;
+        const int opposite = across ? 2 : 1;
+        const int beside = across ? 1 : 2;
+        const int first = v[0].*position == from ? 0 : opposite;
+        Vertex& a = v[first];
+        Vertex& b = v[first + beside];
+        const Vertex& other = v[first == 0 ? opposite : 0];
+        const float t = (to - a.*position) / (other.*position - a.*position);
+        const float cut = a.*coordinate + (other.*coordinate - a.*coordinate) * t;
+        a.*position = b.*position = to;
+        a.*coordinate = b.*coordinate = cut;
     }
-
-    // The same for the side at y = `from` (top or bottom edge).
-    static void cutDown(Vertex* v, float from, float to) {
-        const bool firstSide = v[0].y == from;  // top-left and top-right
-        Vertex& a = v[firstSide ? 0 : 1];
-        Vertex& b = v[firstSide ? 2 : 3];
-        const Vertex& other = v[firstSide ? 1 : 0];
-        const float t = (to - a.y) / (other.y - a.y);
-        const float tv = a.v + (other.v - a.v) * t;
-        a.y = b.y = to;
-        a.v = b.v = tv;
-    }
+    static void cutAcross(Vertex* v, float from, float to) { cutSide(v, true, from, to); }
+    static void cutDown(Vertex* v, float from, float to) { cutSide(v, false, from, to); }
 };
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backendIn) : backend(std::move(backendIn)), impl(std::make_unique<Impl>()) {
