@@ -118,8 +118,9 @@ float GameBgPlane::getHiddenGroundHeight() const {
                             p->getContentSize().width >= getContentSize().width;
         if (covers) hidden = std::max(hidden, p->getContentSize().height);
     }
-    // The cover speaks in screen points: only a plane standing unscaled and unturned on
-    // the screen can take it as its own.
+    // The cover speaks in world points from the window's bottom, which the background
+    // camera shows as they are: only a plane standing unscaled and unturned in the world
+    // can take it as its own.
     if (coverHeight && isVisible() && getCameraMask() == GameBg::kCameraMask) {
         const glm::mat4 m = getNodeToWorldTransform();
         if (m[0][0] == 1.0f && m[1][1] == 1.0f && m[1][0] == 0.0f && m[0][1] == 0.0f) {

@@ -120,8 +120,16 @@ void Game::setup() {
 
     if (background != nullptr) {
         addChild(background);
-        // The scenery's grounds need not be drawn where the track hides them.
-        background->setCoverHeight([this] { return getHeightHiddenByTrack(); });
+        // The scenery's grounds need not be drawn where the track hides them; every plane
+        // asks as it draws, so the answer is worked out once a frame.
+        background->setCoverHeight([this] {
+            const uint64_t frame = engine::Director::getInstance().getTotalFrames();
+            if (frame != coverFrame) {
+                coverFrame = frame;
+                coverHeight = getHeightHiddenByTrack();
+            }
+            return coverHeight;
+        });
     }
     addChild(environmentNode);
     environmentNode->addChild(trackNode);

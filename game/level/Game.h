@@ -281,6 +281,9 @@ private:
         float left, right, top;
     };
     mutable std::vector<CoverSpan> coverSpans;
+    // getHeightHiddenByTrack as the scenery last asked for it, and in which frame.
+    uint64_t coverFrame = ~uint64_t(0);
+    float coverHeight = 0.0f;
     engine::Sprite* trackNode = nullptr;        // its y follows the runner
     engine::Sprite* environmentNode = nullptr;  // scaled and rotated by block environments
     engine::Sprite* runnerLayer = nullptr;

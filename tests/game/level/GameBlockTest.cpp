@@ -179,13 +179,13 @@ TEST_F(GameBlockTest, TheFillLeavesOutTheCellsUnderItsEdgesWhileTheBlockIsOpaque
     GameBlock* block = makeBlock(0, 0, 6);
     const auto* middle = dynamic_cast<const engine::TiledSprite*>(tileContainer(block)->getChildren()[0]);
     ASSERT_NE(middle, nullptr);
-    engine::Renderer renderer(std::make_unique<enginetest::RecordingBackend>());
+    engine::Renderer recording(std::make_unique<enginetest::RecordingBackend>());
     const auto drawnFillCells = [&]() {
-        renderer.beginFrame(64, 64, engine::Color4F{});
-        renderer.beginPass(glm::ortho(-1.0e5f, 1.0e5f, -1.0e5f, 1.0e5f, -10.0f, 10.0f), 1);
-        block->visit(renderer, glm::mat4(1.0f), 0);
-        renderer.endPass();
-        renderer.endFrame();
+        recording.beginFrame(64, 64, engine::Color4F{});
+        recording.beginPass(glm::ortho(-1.0e5f, 1.0e5f, -1.0e5f, 1.0e5f, -10.0f, 10.0f), 1);
+        block->visit(recording, glm::mat4(1.0f), 0);
+        recording.endPass();
+        recording.endFrame();
         return middle->getDrawnQuadCount();
     };
     // The fill reaches a quarter tile under the sides and the top: 6 x 20 cells, of
