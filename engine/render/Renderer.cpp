@@ -357,13 +357,7 @@ struct Renderer::Impl {
         batchCount = 0;
     }
 
-    // Hidden-surface removal for unturned passes: walking the pass's quads from the last
-    // drawn to the first, each quad wholly inside an opaque rectangle painted after it is
-    // left out, and an upright one that such a rectangle covers in part is cut back to the
-    // parts that show (beside, above and below it), their texture coordinates cut with
-    // them, so the picture is the one drawing everything gives.
-    // Batches that hold other triangles or lines neither hide nor are hidden. Returns the
-    // quads left out.
+    // Occluders kept at most while a pass is walked (the largest win a place).
     static constexpr std::size_t kMaxOccluders = 64;
     // A quad is cut into more than one piece around an occluder only when that leaves out
     // this share of it, or this much area (world units) of a large one.
@@ -390,6 +384,12 @@ struct Renderer::Impl {
     std::vector<Vertex> shownParts;
     std::vector<Vertex> shownVertices;
 
+    // Hidden-surface removal for unturned passes: walking the pass's quads from the last
+    // drawn to the first, each quad wholly inside an opaque rectangle painted after it is
+    // left out, and an upright one that such a rectangle covers in part is cut back to the
+    // parts that show (beside, above and below it), their texture coordinates cut with
+    // them, so the picture is the one drawing everything gives. Batches that hold other
+    // triangles or lines neither hide nor are hidden. Returns the quads left out.
     std::size_t hideCovered() {
         occluders.clear();
         std::size_t hiddenCount = 0;
@@ -401,6 +401,7 @@ struct Renderer::Impl {
             // Built back to front, then turned round.
             shownVertices.clear();
             bool changed = false;
+            std::size_t hiddenHere = 0;
             for (std::size_t q = quads; q-- > 0;) {
                 const Vertex* quad = b.vertices.data() + q * 4;
                 shownParts.clear();
@@ -412,7 +413,7 @@ struct Renderer::Impl {
                     cutQuad(part, 0);
                     changed = changed || shownParts.size() != 4 || !std::equal(quad, quad + 4, shownParts.begin(), sameVertex);
                 }
-                if (shownParts.empty()) ++hiddenCount;
+                if (shownParts.empty()) ++hiddenHere;
                 for (std::size_t p = shownParts.size(); p >= 4; p -= 4) {
                     shownVertices.insert(shownVertices.end(), shownParts.begin() + std::ptrdiff_t(p - 4),
                                          shownParts.begin() + std::ptrdiff_t(p));
@@ -420,6 +421,7 @@ struct Renderer::Impl {
                 for (; next > 0 && b.hiders[next - 1].quad == q; --next) addOccluder(b.hiders[next - 1].area);
             }
             if (!changed || shownVertices.size() > kMaxBatchVertices) continue;
+            hiddenCount += hiddenHere;
             // Quads back in drawing order, each quad's own vertex order kept.
             const std::size_t shownQuads = shownVertices.size() / 4;
             b.vertices.resize(shownVertices.size());
