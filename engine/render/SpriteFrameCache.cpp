@@ -103,6 +103,7 @@ struct ParsedEntry {
     Vec2 offset;
     Size sourceSize;
     Rect opaqueRect;
+    bool opaqueRectRefused = false;  // given but malformed, outside the frame or on a turned one
 };
 
 const Value* find(const ValueMap& map, const char* key) {
@@ -151,11 +152,14 @@ const char* parseEntry(const ValueMap& entry, int textureWidth, int textureHeigh
     }
     // Our packer's note of the frame's largest wholly opaque rectangle; one that does not
     // fit the frame (or a turned one) is not trusted, and the sprite hides nothing.
-    if (const Value* opaque = find(entry, "opaqueRect"); opaque != nullptr && !out.rotated) {
+    if (const Value* opaque = find(entry, "opaqueRect")) {
         const std::optional<Rect> r = parseRect(opaque->asString());
-        if (r && r->origin.x >= 0.0f && r->origin.y >= 0.0f && r->size.width > 0.0f && r->size.height > 0.0f &&
-            r->origin.x + r->size.width <= out.rect.size.width && r->origin.y + r->size.height <= out.rect.size.height) {
+        if (!out.rotated && r && r->origin.x >= 0.0f && r->origin.y >= 0.0f && r->size.width > 0.0f &&
+            r->size.height > 0.0f && r->origin.x + r->size.width <= out.rect.size.width &&
+            r->origin.y + r->size.height <= out.rect.size.height) {
             out.opaqueRect = *r;
+        } else {
+            out.opaqueRectRefused = true;
         }
     }
     return nullptr;
@@ -248,6 +252,9 @@ int SpriteFrameCache::addSpriteFramesWithFile(std::string_view plistPath) {
                                                  parsed.offset, parsed.sourceSize);
         frame->setName(name, sheetName);
         frame->setOpaqueRect(parsed.opaqueRect);
+        if (parsed.opaqueRectRefused) {
+            logSheet(plistPath, "frame '" + name + "': opaqueRect does not fit the frame; it hides nothing");
+        }
         if (!parsed.rotated) {
             const Rect& r = parsed.rect;
             const std::string key = texture->getPath() + "#" + std::to_string(r.origin.x) + "," +

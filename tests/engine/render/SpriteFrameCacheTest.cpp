@@ -142,8 +142,11 @@ TEST_F(SpriteFrameCacheTest, AFramesOpaqueRectangleIsTakenOnlyWhenItFitsTheFrame
         sheet["frames"] = frames;
         sheet["metadata"] = metadata;
         writeFile("sheet.plist", plist::write(Value(sheet)));
+        LogCapture log;
         ASSERT_EQ(cache.addSpriteFramesWithFile("sheet.plist"), 1);
         EXPECT_EQ(cache.getSpriteFrameByName("f.png")->getOpaqueRect(), c.expected);
+        // A refused one is named once, with its sheet; the frame loads all the same.
+        EXPECT_EQ(log.count("sheet.plist"), c.expected.size.width > 0.0f ? 0 : 1);
         cache.removeAll();
     }
 }
